@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds and installs the module with its tests and the simulated controller;
+# the build tree stays in build/ for ctest and pytest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+python3 -m pip install -q --no-build-isolation \
+  -Cbuild-dir=build \
+  -Ccmake.define.VELTO_BUILD_TESTS=ON \
+  .

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Set-up, build, then every test: C++ through CTest, Python through pytest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+bash scripts/build.sh
+python3 tools/check_generated.py
+ctest --test-dir build --output-on-failure -j "$(nproc)"
+VELTO_BUILD_DIR="$PWD/build" python3 -m pytest -q tests/python

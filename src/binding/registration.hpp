@@ -1,0 +1,17 @@
+#pragma once
+// The steps of the module definition. module.cpp runs them in a fixed order;
+// each family of bound items lives in its own translation unit.
+
+#include <pybind11/pybind11.h>
+
+namespace Velto::PelluxApi::Python {
+
+namespace py = pybind11;
+
+// The exception class raised for every failing error code.
+py::handle VeltoConnectionErrorType();
+
+void RegisterConstantGroups(py::module_& module);
+void RegisterVersionAttributes(py::module_& module);
+
+}  // namespace Velto::PelluxApi::Python
