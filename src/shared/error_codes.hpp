@@ -7,7 +7,9 @@ namespace Velto::PelluxApi::Shared {
 enum class ErrorCode : std::uint64_t {
     NoError = 0,
     _ApiError = 0x1'0000'0000,
+    Fail = 0x1'0000'0001,
     BadArgument = 0x1'0000'000C,
+    BufferTooSmall = 0x1'0000'000E,
     OutOfRange = 0x1'0000'0017,
 };
 
