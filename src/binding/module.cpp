@@ -29,6 +29,8 @@ constexpr RegistrationStep kDefinitionSteps[] = {
     SetModuleDocstring,
     CreateConnectionError,
     RegisterConstantGroups,
+    RegisterRecords,
+    RegisterRangeDtype,
     RegisterVersionAttributes,
 };
 
