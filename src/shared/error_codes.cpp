@@ -3,6 +3,7 @@
 
 #include "shared/error_codes.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -35,15 +36,19 @@ std::unordered_map<std::uint32_t, SystemErrorEntry>& SystemErrorCache() {
     return cache;
 }
 
-// Copies `text` into buffer[0..size) as a NUL-terminated string; a shorter
-// text is padded with NULs up to the capacity. Nothing is written unless the
-// buffer has room for at least the terminator.
+// Copies `text` into buffer[0..size) as a NUL-terminated string. A non-empty
+// text is padded with NULs up to the capacity, an empty one gets a single NUL.
+// Nothing is written unless the buffer has room for at least the terminator.
 std::int32_t CopyTextToBuffer(std::string_view text, char* buffer, std::int32_t& size) {
     const std::int32_t capacity = size;
     const auto needed = static_cast<std::int32_t>(text.size() + 1);
     size = needed;
     if (buffer == nullptr || capacity <= 0) return -1;
-    const std::size_t copied = text.size() < static_cast<std::size_t>(capacity) ? text.size() : capacity - 1;
+    if (text.empty()) {
+        buffer[0] = '\0';
+        return needed;
+    }
+    const std::size_t copied = std::min(text.size(), static_cast<std::size_t>(capacity) - 1);
     std::memcpy(buffer, text.data(), copied);
     std::memset(buffer + copied, 0, static_cast<std::size_t>(capacity) - copied);
     return needed <= capacity ? needed : -1;
