@@ -28,12 +28,16 @@ using RegistrationStep = void (*)(py::module_&);
 constexpr RegistrationStep kDefinitionSteps[] = {
     SetModuleDocstring,
     CreateConnectionError,
+    RegisterConnectionExceptionTranslator,
     RegisterEnumerations,
     RegisterConstantGroups,
     RegisterRecords,
     RegisterRangeDtype,
     RegisterErrorFunctions,
     RegisterVersionAttributes,
+    RegisterConnectionClass,
+    RegisterConnectionMethods,
+    RegisterConnectionSubclasses,
 };
 
 }  // namespace

@@ -14,6 +14,8 @@ namespace py = pybind11;
 // The exception class raised for every failing error code.
 py::handle VeltoConnectionErrorType();
 
+// The translator of PyVeltoConnectionException, asked before pybind11's own.
+void RegisterConnectionExceptionTranslator(py::module_& module);
 void RegisterEnumerations(py::module_& module);
 void RegisterConstantGroups(py::module_& module);
 // Imports dataclasses, then registers the record classes and the array view.
@@ -22,5 +24,10 @@ void RegisterRecords(py::module_& module);
 void RegisterRangeDtype(py::module_& module);
 void RegisterErrorFunctions(py::module_& module);
 void RegisterVersionAttributes(py::module_& module);
+// VeltoConnection with __exit__ and __enter__; the method families follow it.
+void RegisterConnectionClass(py::module_& module);
+void RegisterConnectionMethods(py::module_& module);
+// VeltoConnectionTCP, VeltoConnectionHUBRIX and VeltoConnectionCorvana.
+void RegisterConnectionSubclasses(py::module_& module);
 
 }  // namespace Velto::PelluxApi::Python

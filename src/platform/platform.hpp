@@ -16,6 +16,9 @@ inline constexpr std::uint32_t kErrorProcedureNotFound = 127;
 // File-name suffix of a shared library on this system (".dll", ".so").
 const char* SharedLibrarySuffix() noexcept;
 
+// The character that separates directories in a path ('\\', '/').
+char PathSeparator() noexcept;
+
 using LibraryHandle = void*;
 
 // Loads the shared library at `path`; null on failure (see LastError).

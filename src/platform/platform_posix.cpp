@@ -56,6 +56,8 @@ constexpr SystemMessage kSystemMessages[] = {
 
 const char* SharedLibrarySuffix() noexcept { return ".so"; }
 
+char PathSeparator() noexcept { return '/'; }
+
 LibraryHandle LoadSharedLibrary(const char* path) noexcept {
     dlerror();
     void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);

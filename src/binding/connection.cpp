@@ -1,0 +1,135 @@
+#include "binding/connection.hpp"
+
+#include <pybind11/eval.h>
+#include <pybind11/functional.h>
+#include <pybind11/stl.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "binding/registration.hpp"
+#include "shared/connection_loader.hpp"
+#include "shared/error_codes.hpp"
+
+namespace Velto::PelluxApi::Python {
+
+using Shared::ConnectionType;
+using Shared::ErrorCode;
+using Shared::EventCallback;
+using Shared::IConnection;
+
+const char* PyVeltoConnectionException::what() const noexcept {
+    try {
+        return Shared::GetErrorStringRef(code).data();
+    } catch (...) {
+        // A Windows error text that could not be stored; the static row serves.
+        return Shared::GetErrorStringRef(ErrorCode::Unknown).data();
+    }
+}
+
+IConnection& ConnectionHandle::Enter() {
+    if (connection == nullptr) throw PyVeltoConnectionException(ErrorCode::InvalidContext);
+    calls_in_flight_.fetch_add(1);
+    return *connection;
+}
+
+void ConnectionHandle::Leave() noexcept {
+    // The detaching thread sets its flag before it looks at the count, and we
+    // look at the flag after changing the count: one of us sees the other.
+    if (calls_in_flight_.fetch_sub(1) == 1 && detaching_.load()) {
+        std::lock_guard lock(mutex_);
+        all_left_.notify_all();
+    }
+}
+
+IConnection* ConnectionHandle::Detach() {
+    IConnection* const detached = std::exchange(connection, nullptr);
+    if (detached == nullptr) return nullptr;
+    detaching_.store(true);
+    if (calls_in_flight_.load() != 0) {
+        py::gil_scoped_release release;
+        std::unique_lock lock(mutex_);
+        all_left_.wait(lock, [this] { return calls_in_flight_.load() == 0; });
+    }
+    return detached;
+}
+
+void PyVeltoConnectionWrapper::CreateContext(ConnectionType type, const EventCallback& callback) {
+    const py::object found =
+        py::eval("__import__(\"os\").path.dirname(__import__(\"Velto_PelluxApi\").__file__)", py::globals());
+    const std::string directory = py::str(found);
+    const ErrorCode code = Shared::LoadConnectionModule(type, &callback, &handle_->connection, directory);
+    if (code != ErrorCode::NoError) throw PyVeltoConnectionException(code);
+}
+
+void PyVeltoConnectionWrapper::ReleaseModule() {
+    IConnection* connection = handle_->Detach();
+    const ErrorCode code = Shared::ReleaseConnectionModule(&connection);
+    if (code != ErrorCode::NoError) throw PyVeltoConnectionException(code);
+}
+
+PyVeltoConnectionWrapperTCP::PyVeltoConnectionWrapperTCP(const EventCallback& callback,
+                                                         const TextArgument& host_name, std::uint16_t port) {
+    CreateContext(ConnectionType::TCP, callback);
+    IConnection* const connection = handle().connection;
+    if (connection == nullptr) return;
+    // A host or port that the module refuses does not fail the construction.
+    if (!host_name.view().empty()) static_cast<void>(connection->SetTcpHostName(host_name.view()));
+    if (port != 0) static_cast<void>(connection->SetTcpPort(port));
+}
+
+PyVeltoConnectionWrapperHUBRIX::PyVeltoConnectionWrapperHUBRIX(const EventCallback& callback) {
+    CreateContext(ConnectionType::HUBRIX, callback);
+}
+
+PyVeltoConnectionWrapperCorvana::PyVeltoConnectionWrapperCorvana(const EventCallback& callback) {
+    CreateContext(ConnectionType::CORVANA, callback);
+}
+
+py::class_<PyVeltoConnectionWrapper> ConnectionClass(py::module_& module) {
+    return py::reinterpret_borrow<py::class_<PyVeltoConnectionWrapper>>(module.attr("VeltoConnection"));
+}
+
+namespace {
+
+void TranslateConnectionException(std::exception_ptr exception) {
+    if (!exception) return;
+    try {
+        std::rethrow_exception(exception);
+    } catch (const PyVeltoConnectionException& error) {
+        try {
+            const py::tuple arguments = py::make_tuple(py::str(error.what()), error.code);
+            PyErr_SetObject(VeltoConnectionErrorType().ptr(), arguments.ptr());
+        } catch (py::error_already_set& failure) {
+            failure.restore();
+        }
+    }
+}
+
+}  // namespace
+
+void RegisterConnectionExceptionTranslator(py::module_&) { py::register_exception_translator(&TranslateConnectionException); }
+
+void RegisterConnectionClass(py::module_& module) {
+    py::class_<PyVeltoConnectionWrapper>(module, "VeltoConnection")
+        .def("__exit__",
+             [](PyVeltoConnectionWrapper& self, const std::optional<py::type>& exc_type, const py::object&,
+                const py::object&) {
+                 self.ReleaseModule();
+                 return !exc_type.has_value();
+             })
+        .def("__enter__", [](const PyVeltoConnectionWrapper& self) { return self; });
+}
+
+void RegisterConnectionSubclasses(py::module_& module) {
+    py::class_<PyVeltoConnectionWrapperTCP, PyVeltoConnectionWrapper>(module, "VeltoConnectionTCP")
+        .def(py::init<const EventCallback&, const TextArgument&, std::uint16_t>(), "Construct TCP context",
+             py::arg("eventCallback") = py::none(), py::arg("hostName") = "", py::arg("port") = 0);
+    py::class_<PyVeltoConnectionWrapperHUBRIX, PyVeltoConnectionWrapper>(module, "VeltoConnectionHUBRIX")
+        .def(py::init<const EventCallback&>(), "Construct Hubrix-2 context", py::arg("eventCallback") = py::none());
+    py::class_<PyVeltoConnectionWrapperCorvana, PyVeltoConnectionWrapper>(module, "VeltoConnectionCorvana")
+        .def(py::init<const EventCallback&>(), "Construct Corvana context", py::arg("eventCallback") = py::none());
+}
+
+}  // namespace Velto::PelluxApi::Python

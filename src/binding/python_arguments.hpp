@@ -1,0 +1,144 @@
+#pragma once
+// Argument types whose conversion from Python the module controls itself.
+//
+// TextArgument: a str (its UTF-8 text), bytes or bytearray. A bytearray is
+// copied, because other Python code may change it while an operation runs
+// without the GIL; str and bytes are immutable and used in place.
+//
+// NumpyArray<T>: a C-contiguous, aligned NumPy array of element type T. An
+// array of exactly that dtype is used in place (the first, non-converting
+// pass of overload resolution takes only those); anything else is converted
+// into a new array by NumPy without forced casting. Integer arrays given as
+// plain Python sequences are converted element by element instead, with the
+// range checks of a scalar argument: floats and out-of-range values do not
+// convert (NumPy would truncate or wrap them).
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace Velto::PelluxApi::Python {
+
+class TextArgument {
+public:
+    std::string_view view() const noexcept { return owned_ ? std::string_view(copy_) : borrowed_; }
+
+    void Borrow(std::string_view text) noexcept {
+        borrowed_ = text;
+        owned_ = false;
+    }
+    void Copy(std::string_view text) {
+        copy_.assign(text);
+        owned_ = true;
+    }
+
+private:
+    std::string_view borrowed_;
+    std::string copy_;
+    bool owned_ = false;
+};
+
+template <class T>
+struct NumpyArray {
+    pybind11::array_t<T, pybind11::array::c_style> array;
+};
+
+}  // namespace Velto::PelluxApi::Python
+
+namespace pybind11::detail {
+
+template <>
+struct type_caster<Velto::PelluxApi::Python::TextArgument> {
+    PYBIND11_TYPE_CASTER(Velto::PelluxApi::Python::TextArgument, const_name("str"));
+
+    bool load(handle src, bool /*convert*/) {
+        PyObject* object = src.ptr();
+        if (PyUnicode_Check(object)) {
+            Py_ssize_t size = 0;
+            const char* data = PyUnicode_AsUTF8AndSize(object, &size);
+            if (data == nullptr) {
+                PyErr_Clear();
+                return false;
+            }
+            value.Borrow({data, static_cast<std::size_t>(size)});
+            return true;
+        }
+        if (PyBytes_Check(object)) {
+            value.Borrow({PyBytes_AS_STRING(object), static_cast<std::size_t>(PyBytes_GET_SIZE(object))});
+            return true;
+        }
+        if (PyByteArray_Check(object)) {
+            value.Copy({PyByteArray_AS_STRING(object), static_cast<std::size_t>(PyByteArray_GET_SIZE(object))});
+            return true;
+        }
+        return false;
+    }
+
+    static handle cast(const Velto::PelluxApi::Python::TextArgument& text, return_value_policy, handle) {
+        const std::string_view view = text.view();
+        return str(view.data(), view.size()).release();
+    }
+};
+
+template <class T>
+struct type_caster<Velto::PelluxApi::Python::NumpyArray<T>> {
+    using Array = array_t<T, array::c_style>;
+    PYBIND11_TYPE_CASTER(Velto::PelluxApi::Python::NumpyArray<T>, make_caster<Array>::name);
+
+    bool load(handle src, bool convert) {
+        if (IsUsableInPlace(src)) {
+            value.array = reinterpret_borrow<Array>(src);
+            return true;
+        }
+        if (!convert) return false;
+        if constexpr (std::is_integral_v<T>) {
+            if (!PyObject_CheckBuffer(src.ptr())) return LoadElementByElement(src);
+        }
+        auto& api = npy_api::get();
+        PyObject* converted = api.PyArray_FromAny_(
+            src.ptr(), dtype::of<T>().release().ptr(), 0, 0,
+            npy_api::NPY_ARRAY_ENSUREARRAY_ | npy_api::NPY_ARRAY_C_CONTIGUOUS_ | npy_api::NPY_ARRAY_ALIGNED_, nullptr);
+        if (converted == nullptr) {
+            PyErr_Clear();
+            return false;
+        }
+        value.array = reinterpret_steal<Array>(converted);
+        return true;
+    }
+
+    static handle cast(const Velto::PelluxApi::Python::NumpyArray<T>& src, return_value_policy, handle) {
+        return src.array.inc_ref();
+    }
+
+private:
+    // An unaligned element pointer is no valid T*, so such arrays are copied.
+    static bool IsUsableInPlace(handle src) {
+        return Array::check_(src) && check_flags(src.ptr(), npy_api::NPY_ARRAY_ALIGNED_);
+    }
+
+    bool LoadElementByElement(handle src) {
+        try {
+            const auto objects = reinterpret_borrow<array>(
+                module_::import("numpy").attr("array")(src, arg("dtype") = "object", arg("order") = "C"));
+            std::vector<ssize_t> shape(objects.shape(), objects.shape() + objects.ndim());
+            Array result(shape);
+            const auto* items = static_cast<PyObject* const*>(objects.data());
+            T* out = result.mutable_data();
+            for (ssize_t i = 0; i < objects.size(); ++i) {
+                make_caster<T> element;
+                if (!element.load(handle(items[i]), false)) return false;
+                out[i] = cast_op<T>(element);
+            }
+            value.array = std::move(result);
+            return true;
+        } catch (const error_already_set&) {
+            return false;
+        }
+    }
+};
+
+}  // namespace pybind11::detail
