@@ -14,11 +14,13 @@ LIB_DIR = BUILD_DIR / "lib"
 SIMULATED_DIR = LIB_DIR / "simulated"
 TESTS_PYTHON_DIR = pathlib.Path(__file__).resolve().parent
 
-# The connection-module file of each connection type, as the loader names it.
+# The connection-module file of each connection type, as the loader names it;
+# UNKNOWN serves any other type value.
 CONNECTION_MODULES = {
     "TCP": "Velto_PelluxApi_TCP.so",
     "HUBRIX": "Velto_PelluxApi_HUBRIX.so",
     "CORVANA": "Velto_PelluxApi_Corvana.so",
+    "UNKNOWN": "Velto_PelluxApi_UNKNOWN.so",
 }
 MODULE_SOURCES = {
     "simulated": SIMULATED_DIR / simctl.MODULE_LIBRARY,
@@ -31,14 +33,15 @@ sys.path.insert(0, str(LIB_DIR))
 def lay_out_module_dir(directory, modules=None):
     """Makes `directory` what the extension module's directory is when installed:
     the extension module and the resource library (linked from the build), and a
-    connection-module file per type. `modules` maps "TCP", "HUBRIX" and "CORVANA"
-    to "simulated" (the default), "no_factory" or None (no file). Each file is a
-    copy of its own, so the system loads and unloads each separately."""
+    connection-module file per type. `modules` maps "TCP", "HUBRIX", "CORVANA"
+    and "UNKNOWN" to "simulated" (the default of the first three), "no_factory"
+    or None (no file; the default of UNKNOWN). Each file is a copy of its own,
+    so the system loads and unloads each separately."""
     directory = pathlib.Path(directory)
     directory.mkdir(parents=True, exist_ok=True)
     for library in LIB_DIR.glob("Velto_PelluxApi*.so"):
         (directory / library.name).symlink_to(library)
-    choices = {type_name: "simulated" for type_name in CONNECTION_MODULES} | dict(modules or {})
+    choices = {"TCP": "simulated", "HUBRIX": "simulated", "CORVANA": "simulated"} | dict(modules or {})
     for type_name, choice in choices.items():
         if choice is not None:
             shutil.copy2(MODULE_SOURCES[choice], directory / CONNECTION_MODULES[type_name])

@@ -270,7 +270,9 @@ class Simulator:
         outputs: {argument name or index: value} for what the module writes (out-parameters,
             filled arrays, in/out vectors, buff and buff_size); a value is a number, a str or
             bytes (raw), a (start, count) for a Range, a list for arrays and vectors.
-            Unscripted out-parameters are value-initialised when the result is 0.
+            Scripted outputs are written whatever the result, so a test can show that the
+            system ignores them after a failure; unscripted out-parameters are
+            value-initialised when the result is 0.
         callbacks: calls of the operation's callback, each a tuple of its arguments (a bare
             value for one argument); records as bytes.
         events: (EventType, code, text) reported through the kept event callback, after the
