@@ -30,6 +30,8 @@ constexpr RegistrationStep kDefinitionSteps[] = {
     CreateConnectionError,
     RegisterEnumerations,
     RegisterConstantGroups,
+    RegisterRecords,
+    RegisterRangeDtype,
     RegisterErrorFunctions,
     RegisterVersionAttributes,
 };

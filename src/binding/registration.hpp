@@ -16,6 +16,10 @@ py::handle VeltoConnectionErrorType();
 
 void RegisterEnumerations(py::module_& module);
 void RegisterConstantGroups(py::module_& module);
+// Imports dataclasses, then registers the record classes and the array view.
+void RegisterRecords(py::module_& module);
+// The NumPy structured type of Range; imports NumPy.
+void RegisterRangeDtype(py::module_& module);
 void RegisterErrorFunctions(py::module_& module);
 void RegisterVersionAttributes(py::module_& module);
 
