@@ -28,7 +28,9 @@ using RegistrationStep = void (*)(py::module_&);
 constexpr RegistrationStep kDefinitionSteps[] = {
     SetModuleDocstring,
     CreateConnectionError,
+    RegisterEnumerations,
     RegisterConstantGroups,
+    RegisterErrorFunctions,
     RegisterVersionAttributes,
 };
 
