@@ -31,6 +31,7 @@ constexpr RegistrationStep kDefinitionSteps[] = {
     RegisterEnumerations,
     RegisterConstantGroups,
     RegisterErrorFunctions,
+    RegisterStringResourceFunctions,
     RegisterVersionAttributes,
 };
 

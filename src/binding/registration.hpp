@@ -17,6 +17,7 @@ py::handle VeltoConnectionErrorType();
 void RegisterEnumerations(py::module_& module);
 void RegisterConstantGroups(py::module_& module);
 void RegisterErrorFunctions(py::module_& module);
+void RegisterStringResourceFunctions(py::module_& module);
 void RegisterVersionAttributes(py::module_& module);
 
 }  // namespace Velto::PelluxApi::Python
