@@ -6,6 +6,7 @@
 
 #include "binding/registration.hpp"
 #include "shared/api_version.hpp"
+#include "shared/records.hpp"
 
 namespace Velto::PelluxApi::Python {
 
@@ -78,6 +79,9 @@ void RegisterConstantGroups(py::module_& module) {
 }
 
 void RegisterVersionAttributes(py::module_& module) {
+    const Shared::VersionInfo version{Shared::kApiVersion.major, Shared::kApiVersion.minor,
+                                      Shared::kApiVersion.patch, Shared::kApiVersion.build};
+    module.add_object("ApiVersion", py::cast(version));
     const std::string_view text = Shared::kApiVersionString;
     module.add_object("ApiVersionStr", py::str(text.data(), text.size()));
 }

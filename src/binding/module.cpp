@@ -28,7 +28,11 @@ using RegistrationStep = void (*)(py::module_&);
 constexpr RegistrationStep kDefinitionSteps[] = {
     SetModuleDocstring,
     CreateConnectionError,
+    RegisterEnumerations,
     RegisterConstantGroups,
+    RegisterRecords,
+    RegisterRangeDtype,
+    RegisterErrorFunctions,
     RegisterVersionAttributes,
 };
 

@@ -4,6 +4,9 @@
 
 #include <pybind11/pybind11.h>
 
+// Every translation unit that binds items converts the enumerations alike.
+#include "binding/enum_caster.hpp"
+
 namespace Velto::PelluxApi::Python {
 
 namespace py = pybind11;
@@ -11,7 +14,13 @@ namespace py = pybind11;
 // The exception class raised for every failing error code.
 py::handle VeltoConnectionErrorType();
 
+void RegisterEnumerations(py::module_& module);
 void RegisterConstantGroups(py::module_& module);
+// Imports dataclasses, then registers the record classes and the array view.
+void RegisterRecords(py::module_& module);
+// The NumPy structured type of Range; imports NumPy.
+void RegisterRangeDtype(py::module_& module);
+void RegisterErrorFunctions(py::module_& module);
 void RegisterVersionAttributes(py::module_& module);
 
 }  // namespace Velto::PelluxApi::Python
