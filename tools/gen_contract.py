@@ -547,11 +547,11 @@ def simulated_source(contract, interfaces):
 
 def operations_list(contract):
     lines = [f"// {GENERATED_BY}",
-             "// OPERATION(interface, slot, member pointer type, member)"]
+             "// OPERATION(interface, slot, member, member pointer type)"]
     for interface in contract.interfaces:
         for operation in interface.operations:
             pointer = f"{cpp_result(operation)} ({interface.name}::*)({', '.join(cpp_params(operation))})"
-            lines.append(f"OPERATION({interface.name}, {operation.slot}, {pointer}, {cpp_name(operation)})")
+            lines.append(f"OPERATION({interface.name}, {operation.slot}, {cpp_name(operation)}, {pointer})")
     return "\n".join(lines) + "\n"
 
 

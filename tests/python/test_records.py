@@ -1,9 +1,14 @@
 import dataclasses
 import gc
+import re
+import struct
+import sys
 import weakref
 
+import numpy as np
 import pytest
 
+from conftest import BUILD_DIR
 from test_module import run_python
 
 # Registration order and the fields of each record, in declaration order.
@@ -284,3 +289,145 @@ def test_range_dtype_registration_imports_numpy():
             print("ok")
     """)
     assert result.stdout.strip() == "ok", result.stderr
+
+
+@pytest.fixture(scope="module")
+def probe(V):
+    sys.path.insert(0, str(BUILD_DIR / "tests" / "probe"))
+    import velto_record_probe
+
+    return velto_record_probe
+
+
+RECORD_SIZES = {
+    "VersionInfo": 8, "FileInfo": 20, "DataStreamPacket": 16, "ProgressInfo": 12, "Range": 8,
+    "ProcessInfo": 28, "EthercatSubDevice_Axis": 12, "EthercatSubDevice_IORange": 8,
+    "EthercatNodeInfo": 3136, "EthercatInfo": 3144, "MsBusSliceInfo": 20, "SystemErrorInfo": 4,
+    "UnitErrorInfo": 8, "AxisErrorInfo": 20, "EthercatSubDeviceErrorInfo": 84,
+    "MsBusNetworkErrorInfo": 8, "MsBusSliceErrorInfo": 12, "ErrorInfo": 140,
+}
+
+# (record, field path, struct format, byte offset) as connection modules lay them out.
+FIELD_LAYOUT = [
+    ("VersionInfo", "major", "H", 0), ("VersionInfo", "minor", "H", 2),
+    ("VersionInfo", "patch", "H", 4), ("VersionInfo", "build", "H", 6),
+    ("FileInfo", "type", "i", 0), ("FileInfo", "size", "I", 4),
+    ("FileInfo", "compiled_size", "I", 8), ("FileInfo", "autorun_process", "i", 12),
+    ("FileInfo", "flags", "I", 16),
+    ("DataStreamPacket", "total_length", "I", 0), ("DataStreamPacket", "packet_number", "I", 4),
+    ("DataStreamPacket", "packet_count", "I", 8), ("DataStreamPacket", "data_length", "I", 12),
+    ("ProgressInfo", "total_length", "I", 0), ("ProgressInfo", "current_pos", "I", 4),
+    ("ProgressInfo", "evt", "i", 8),
+    ("Range", "start", "I", 0), ("Range", "count", "I", 4),
+    ("ProcessInfo", "process", "i", 0), ("ProcessInfo", "status", "I", 4),
+    ("ProcessInfo", "line", "i", 8), ("ProcessInfo", "time_millisecond", "Q", 12),
+    ("ProcessInfo", "cpu_usage", "d", 20),
+    ("EthercatSubDevice_Axis", "axis", "i", 0), ("EthercatSubDevice_Axis", "drive_profile", "i", 4),
+    ("EthercatSubDevice_Axis", "drive_mode", "i", 8),
+    ("EthercatSubDevice_IORange", "start", "i", 0), ("EthercatSubDevice_IORange", "length", "i", 4),
+    ("EthercatNodeInfo", "vendor_id", "I", 0), ("EthercatNodeInfo", "product_code", "I", 4),
+    ("EthercatNodeInfo", "index", "I", 8), ("EthercatNodeInfo", "alias_addr", "I", 12),
+    ("EthercatNodeInfo", "conf_addr", "I", 16), ("EthercatNodeInfo", "axis_count", "I", 20),
+    ("EthercatNodeInfo", "axes[0].axis", "i", 24),
+    ("EthercatNodeInfo", "axes[255].drive_mode", "i", 3092),
+    ("EthercatNodeInfo", "digital_in.start", "i", 3096),
+    ("EthercatNodeInfo", "digital_out.length", "i", 3108),
+    ("EthercatNodeInfo", "analog_in.start", "i", 3112),
+    ("EthercatNodeInfo", "analog_out.start", "i", 3120),
+    ("EthercatNodeInfo", "stepper_out.length", "i", 3132),
+    ("EthercatInfo", "type", "i", 0), ("EthercatInfo", "node_info.vendor_id", "I", 4),
+    ("EthercatInfo", "node_info.axes[1].axis", "i", 40),
+    ("EthercatInfo", "node_info.stepper_out.length", "i", 3136), ("EthercatInfo", "state", "i", 3140),
+    ("MsBusSliceInfo", "fields", "i", 0), ("MsBusSliceInfo", "module_type", "i", 4),
+    ("MsBusSliceInfo", "address", "H", 8), ("MsBusSliceInfo", "vendor", "B", 10),
+    ("MsBusSliceInfo", "fpga_version", "B", 11), ("MsBusSliceInfo", "hw_version", "B", 12),
+    ("MsBusSliceInfo", "fw_version", "B", 13), ("MsBusSliceInfo", "ser_no", "I", 16),
+    ("SystemErrorInfo", "system_error", "I", 0),
+    ("UnitErrorInfo", "slot", "i", 0), ("UnitErrorInfo", "comms_type", "i", 4),
+    ("AxisErrorInfo", "axis", "i", 0), ("AxisErrorInfo", "type", "H", 4),
+    ("AxisErrorInfo", "slot", "i", 8), ("AxisErrorInfo", "status", "Q", 12),
+    ("EthercatSubDeviceErrorInfo", "slot", "i", 0), ("EthercatSubDeviceErrorInfo", "vendor_id", "I", 4),
+    ("EthercatSubDeviceErrorInfo", "product_code", "I", 8), ("EthercatSubDeviceErrorInfo", "index", "i", 12),
+    ("EthercatSubDeviceErrorInfo", "alias_addr", "I", 16), ("EthercatSubDeviceErrorInfo", "conf_addr", "I", 20),
+    ("EthercatSubDeviceErrorInfo", "axis.drive_mode", "i", 32),
+    ("EthercatSubDeviceErrorInfo", "digital_in.start", "i", 36),
+    ("EthercatSubDeviceErrorInfo", "digital_out.start", "i", 44),
+    ("EthercatSubDeviceErrorInfo", "analog_in.start", "i", 52),
+    ("EthercatSubDeviceErrorInfo", "analog_out.length", "i", 64),
+    ("EthercatSubDeviceErrorInfo", "stepper_out.length", "i", 72),
+    ("EthercatSubDeviceErrorInfo", "error_code", "i", 76), ("EthercatSubDeviceErrorInfo", "is_online", "?", 80),
+    ("MsBusNetworkErrorInfo", "slot", "i", 0), ("MsBusNetworkErrorInfo", "error_flags", "I", 4),
+    ("MsBusSliceErrorInfo", "address", "I", 0), ("MsBusSliceErrorInfo", "slice_status", "i", 4),
+    ("MsBusSliceErrorInfo", "slice_status_ex", "i", 8),
+    ("ErrorInfo", "type", "I", 0), ("ErrorInfo", "system_error.system_error", "I", 4),
+    ("ErrorInfo", "unit_error.comms_type", "i", 12), ("ErrorInfo", "axis_error.status", "Q", 28),
+    ("ErrorInfo", "ethercat_sub_device_error.is_online", "?", 116),
+    ("ErrorInfo", "ms_bus_network_error.error_flags", "I", 124),
+    ("ErrorInfo", "ms_bus_slice_error.slice_status_ex", "i", 136),
+]
+
+SAMPLES = {"H": 0xBEEF, "I": 0xDEADBEEF, "Q": 0xFEDCBA9876543210, "i": -123456, "B": 0xAB,
+           "d": 1234.5, "?": True}
+
+
+def resolve(V, record, path):
+    """The object holding the last field of path, and that field's name."""
+    *parents, name = re.findall(r"\w+(?:\[\d+\])?", path)
+    for step in parents:
+        field, _, index = step.partition("[")
+        record = getattr(record, field)
+        if index:
+            record = record[int(index[:-1])]
+    return record, name
+
+
+def sample_for(V, record, field, fmt):
+    enum_name = ENUM_FIELDS.get((type(record).__name__, field))
+    if enum_name:
+        return max(getattr(V, enum_name), key=lambda member: member.value)
+    return SAMPLES[fmt]
+
+
+@pytest.mark.parametrize("record", RECORDS)
+def test_new_record_bytes(V, probe, record):
+    data = probe.to_bytes(getattr(V, record)())
+    expected = bytearray(RECORD_SIZES[record])
+    if record == "FileInfo":
+        struct.pack_into("<i", expected, 12, -1)
+    if record == "ProgressInfo":
+        struct.pack_into("<i", expected, 8, 2)
+    assert data == expected
+
+
+@pytest.mark.parametrize("record, path, fmt, offset", FIELD_LAYOUT,
+                         ids=[f"{row[0]}.{row[1]}" for row in FIELD_LAYOUT])
+def test_field_writes_its_own_bytes_only(V, probe, record, path, fmt, offset):
+    instance = getattr(V, record)()
+    before = probe.to_bytes(instance)
+    holder, field = resolve(V, instance, path)
+    value = sample_for(V, holder, field, fmt)
+    setattr(holder, field, value)
+    after = probe.to_bytes(instance)
+    width = struct.calcsize("<" + fmt)
+    assert struct.unpack_from("<" + fmt, after, offset)[0] == value
+    assert after[:offset] + after[offset + width:] == before[:offset] + before[offset + width:]
+    assert getattr(holder, field) == value
+
+
+def test_every_field_is_in_the_layout_table():
+    covered = {(record, path.split(".")[0].split("[")[0]) for record, path, _, _ in FIELD_LAYOUT}
+    assert covered == {(record, field) for record, fields in RECORD_FIELDS.items()
+                       for field in fields.split()}
+
+
+def test_range_dtype(V, probe):
+    dtype = probe.range_dtype()
+    assert dtype == np.dtype({"names": ["start", "count"], "formats": ["<u4", "<u4"],
+                              "offsets": [0, 4], "itemsize": 8})
+    array = np.zeros(3, dtype=dtype)
+    array["start"] = [1, 5, 2**32 - 1]
+    array["count"] = [2, 0, 7]
+    assert probe.ranges(array) == [(1, 2), (5, 0), (2**32 - 1, 7)]
+    assert probe.ranges(array[::2]) == [(1, 2), (2**32 - 1, 7)]
+    with pytest.raises(TypeError):
+        probe.ranges(np.zeros(2, dtype=np.float64))
