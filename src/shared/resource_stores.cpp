@@ -88,8 +88,8 @@ void ApplySystemErrorRow(SystemErrorStore& store, std::string_view key, std::str
     store.texts[category][bit] = text;
 }
 
-// The alarm numbers are written with decimal digits but read as hexadecimal,
-// so "StrAlarmNo_10_Name" is alarm 0x10: the drives report them that way.
+// The alarm numbers are written with decimal digits and read as hexadecimal:
+// "StrAlarmNo_10_Name" names alarm 0x10.
 void ApplyServexAlarmRow(ServexAlarmStore& store, std::string_view key, std::string_view text) {
     std::uint32_t number = 0;
     std::string_view category;
@@ -244,16 +244,10 @@ ErrorCode ParseUnsigned(const char* begin, const char* end, std::uint32_t* value
 }
 
 ErrorCode ErrorCodeFromErrc(int condition) {
-    switch (static_cast<std::errc>(condition)) {
-        case std::errc{}:
-            return ErrorCode::NoError;
-        case std::errc::invalid_argument:
-            return ErrorCode::BadArgument;
-        case std::errc::result_out_of_range:
-            return ErrorCode::OutOfRange;
-        default:
-            return ErrorCode::Fail;
-    }
+    if (condition == 0) return ErrorCode::NoError;
+    if (condition == static_cast<int>(std::errc::invalid_argument)) return ErrorCode::BadArgument;
+    if (condition == static_cast<int>(std::errc::result_out_of_range)) return ErrorCode::OutOfRange;
+    return ErrorCode::Fail;
 }
 
 }  // namespace Velto::PelluxApi::Shared
