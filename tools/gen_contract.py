@@ -42,7 +42,6 @@ class Param:
     direction: str     # in, out, inout
     counted: bool = False           # arrays: a uint32 count follows the pointer
     size: tuple | None = None       # arrays without count: (rule, argument)
-    text_type: str = ""             # text outputs: string or string_view
     python: bool = True             # a Python argument (outputs are results)
 
 
@@ -168,7 +167,7 @@ def parse_output(text, name, contract):
         return Param(name, "vector", match.group(2), "out", python=False)
     type_name = match.group(1)
     if type_name in ("string", "string_view"):
-        return Param(name, "text", type_name, "out", text_type=type_name, python=False)
+        return Param(name, "text", type_name, "out", python=False)
     kind = value_kind(type_name, contract)
     if kind == "callback":
         raise TableError(f"a callback cannot be an output: {text!r}")
@@ -311,7 +310,7 @@ def check_operation(operation):
 def cpp_value_type(type_name):
     if type_name in SCALARS:
         return SCALARS[type_name]
-    return {"string_view": "std::string_view", "string": "std::string", "char": "char"}.get(type_name, type_name)
+    return {"string_view": "std::string_view", "string": "std::string"}.get(type_name, type_name)
 
 
 def count_name(param):
@@ -335,8 +334,6 @@ def cpp_params(operation):
             out.append(f"const {vector}& {param.name}" if param.direction == "in" else f"{vector}& {param.name}")
         elif param.kind == "callback":
             out.append(f"const {param.type}& {param.name}")
-        elif param.kind == "text" and param.direction == "out":
-            out.append(f"{cpp_value_type(param.text_type)}& {param.name}")
         elif param.direction in ("out", "inout"):
             out.append(f"{t}& {param.name}")
         else:
@@ -570,8 +567,6 @@ def param_manifest(param, contract):
         entry["counted"] = param.counted
         if param.size:
             entry["sized_by"] = {"rule": param.size[0], "arg": param.size[1]}
-    if param.kind == "text" and param.direction == "out":
-        entry["type"] = param.text_type
     entry["python"] = param.python
     return entry
 

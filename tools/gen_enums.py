@@ -126,21 +126,26 @@ def validate(enumerations):
 
 
 def derived_message(name, terms):
-    """The name's words in sentence case; "__" separates fragments (": ")."""
-    fragments = []
-    for fragment in name.split("__"):
-        words, parts = fragment.split("_"), []
-        while words:
-            for term_words, spelling in sorted(terms, key=lambda t: -len(t[0])):
-                if words[: len(term_words)] == term_words:
-                    parts.append(spelling)
-                    words = words[len(term_words):]
-                    break
-            else:
-                parts.append(words.pop(0).lower())
-        sentence = " ".join(parts)
-        fragments.append(sentence[0].upper() + sentence[1:])
-    return ": ".join(fragments)
+    """The name's words in sentence case, "__" starting a new fragment after
+    ": "; the word sequences of `terms` keep their given spelling."""
+    words, fragments, parts = name.split("_"), [], []
+    longest_first = sorted(terms, key=lambda t: -len(t[0]))
+    while words:
+        for term_words, spelling in longest_first:
+            if words[: len(term_words)] == term_words:
+                parts.append(spelling)
+                words = words[len(term_words):]
+                break
+        else:
+            word = words.pop(0)
+            if word:
+                parts.append(word.lower())
+            else:  # the empty word between the two underscores of "__"
+                fragments.append(parts)
+                parts = []
+    fragments.append(parts)
+    sentences = [" ".join(fragment) for fragment in fragments]
+    return ": ".join(sentence[0].upper() + sentence[1:] for sentence in sentences)
 
 
 def error_rows(enumerations, terms):
@@ -228,7 +233,7 @@ def render_kinds_hpp(enumerations):
         '#include "shared/enums.hpp"\n\n',
         "namespace Velto::PelluxApi::Python {\n\n",
         "template <typename T>\n",
-        "struct EnumerationKind;\n\n",
+        "struct EnumerationKind {};\n\n",
     ]
     for e in enumerations:
         out.append(f"template <>\nstruct EnumerationKind<Shared::{e.name}> {{\n"

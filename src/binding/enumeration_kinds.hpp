@@ -8,7 +8,7 @@
 namespace Velto::PelluxApi::Python {
 
 template <typename T>
-struct EnumerationKind;
+struct EnumerationKind {};
 
 template <>
 struct EnumerationKind<Shared::ErrorCode> {

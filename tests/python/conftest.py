@@ -1,17 +1,103 @@
 import os
 import pathlib
+import shutil
+import subprocess
 import sys
+import textwrap
 
 import pytest
 
+import simctl
+
 BUILD_DIR = pathlib.Path(os.environ.get("VELTO_BUILD_DIR", pathlib.Path(__file__).parents[2] / "build"))
 LIB_DIR = BUILD_DIR / "lib"
+SIMULATED_DIR = LIB_DIR / "simulated"
+TESTS_PYTHON_DIR = pathlib.Path(__file__).resolve().parent
+
+# The connection-module file of each connection type, as the loader names it;
+# UNKNOWN serves any other type value.
+CONNECTION_MODULES = {
+    "TCP": "Velto_PelluxApi_TCP.so",
+    "HUBRIX": "Velto_PelluxApi_HUBRIX.so",
+    "CORVANA": "Velto_PelluxApi_Corvana.so",
+    "UNKNOWN": "Velto_PelluxApi_UNKNOWN.so",
+}
+MODULE_SOURCES = {
+    "simulated": SIMULATED_DIR / simctl.MODULE_LIBRARY,
+    "no_factory": SIMULATED_DIR / simctl.NO_FACTORY_LIBRARY,
+}
 
 sys.path.insert(0, str(LIB_DIR))
 
 
+def lay_out_module_dir(directory, modules=None):
+    """Makes `directory` what the extension module's directory is when installed:
+    the extension module and the resource library (linked from the build), and a
+    connection-module file per type. `modules` maps "TCP", "HUBRIX", "CORVANA"
+    and "UNKNOWN" to "simulated" (the default of the first three), "no_factory"
+    or None (no file; the default of UNKNOWN). Each file is a copy of its own,
+    so the system loads and unloads each separately."""
+    directory = pathlib.Path(directory)
+    directory.mkdir(parents=True, exist_ok=True)
+    for library in LIB_DIR.glob("Velto_PelluxApi*.so"):
+        (directory / library.name).symlink_to(library)
+    choices = {"TCP": "simulated", "HUBRIX": "simulated", "CORVANA": "simulated"} | dict(modules or {})
+    for type_name, choice in choices.items():
+        if choice is not None:
+            shutil.copy2(MODULE_SOURCES[choice], directory / CONNECTION_MODULES[type_name])
+    return directory
+
+
 @pytest.fixture(scope="session")
-def V():
+def module_dir(tmp_path_factory):
+    """The directory the session's Velto_PelluxApi is imported from, with the
+    simulated controller under all three connection-module names."""
+    return lay_out_module_dir(tmp_path_factory.mktemp("modules"))
+
+
+@pytest.fixture(scope="session")
+def V(module_dir):
+    sys.path.insert(0, str(module_dir))
     import Velto_PelluxApi
 
     return Velto_PelluxApi
+
+
+@pytest.fixture
+def sim():
+    """The simulated controller, with no scripts and no records."""
+    simulator = simctl.Simulator(SIMULATED_DIR)
+    simulator.reset()
+    return simulator
+
+
+SCENARIO_PREAMBLE = """\
+import sys
+sys.path[:0] = [{module_dir!r}, {tests_dir!r}]
+import simctl
+sim = simctl.Simulator({simulated_dir!r})
+import Velto_PelluxApi as V
+"""
+
+
+@pytest.fixture
+def run_scenario(tmp_path):
+    """Runs a Python snippet in a fresh interpreter whose Velto_PelluxApi comes
+    from a directory of its own (laid out as lay_out_module_dir does with
+    `modules`); the snippet finds `V`, `simctl` and `sim` defined. Returns the
+    finished process; with check=True a non-zero exit fails the test."""
+    count = 0
+
+    def run(code, modules=None, check=True, timeout=60):
+        nonlocal count
+        count += 1
+        directory = lay_out_module_dir(tmp_path / f"scenario{count}", modules)
+        preamble = SCENARIO_PREAMBLE.format(module_dir=str(directory), tests_dir=str(TESTS_PYTHON_DIR),
+                                            simulated_dir=str(SIMULATED_DIR))
+        result = subprocess.run([sys.executable, "-c", preamble + textwrap.dedent(code)], capture_output=True,
+                                text=True, timeout=timeout)
+        if check:
+            assert result.returncode == 0, result.stdout + result.stderr
+        return result
+
+    return run
