@@ -34,7 +34,6 @@ void ForEachSetBit(std::uint64_t bits, Visit&& visit) {
 struct SubDeviceEntry {
     EthercatNodeInfo node;
     std::uint32_t flags = 0;
-    std::int32_t slot = -1;
     bool online = false;  // false until its state has been read
 };
 
@@ -51,7 +50,6 @@ struct AxisErrorRecord {
 };
 
 struct SliceErrorRecord {
-    std::uint32_t address = 0;
     MsBusSliceStatus status{};
     MsBusSliceStatusEx status_ex{};
     std::uint32_t flags = 0;
@@ -249,9 +247,8 @@ ErrorCode ErrorScan::ScanUnit(std::int32_t slot) {
 ErrorCode ErrorScan::ScanEthercatUnit(UnitErrorRecord& unit) {
     if (Has(unit.ethercat_flags, kScanned)) return ErrorCode::NoError;
     const std::int32_t slot = unit.slot;
-    ErrorCode result = connection_.Ethercat_EnumSubDevices(slot, [&unit, slot](const EthercatInfo& info, std::string_view) {
-        unit.sub_devices.push_back({info.node_info, 0, slot, false});
-    });
+    ErrorCode result = connection_.Ethercat_EnumSubDevices(
+        slot, [&unit](const EthercatInfo& info, std::string_view) { unit.sub_devices.push_back({info.node_info}); });
     if (IsFatal(result)) return result;
     if (IsTolerated(result)) {
         unit.ethercat_flags |= kScanned | kReadFailed;
@@ -346,7 +343,6 @@ ErrorCode ErrorScan::ScanSlice(UnitErrorRecord& unit, std::uint32_t address) {
     ErrorCode result = connection_.MsBus_GetSliceStatus(unit.ms_bus_slot, address, status);
     if (IsFatal(result)) return result;
     SliceErrorRecord& slice = unit.slices[address];
-    slice.address = address;
     if (IsTolerated(result)) {
         slice.flags |= kReadFailed;
         return result;
