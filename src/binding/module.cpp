@@ -33,6 +33,7 @@ constexpr RegistrationStep kDefinitionSteps[] = {
     RegisterRecords,
     RegisterRangeDtype,
     RegisterErrorFunctions,
+    RegisterErrorInfoFunctions,
     RegisterStringResourceFunctions,
     RegisterVersionAttributes,
 };
