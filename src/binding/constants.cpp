@@ -7,6 +7,7 @@
 #include "binding/registration.hpp"
 #include "shared/api_version.hpp"
 #include "shared/records.hpp"
+#include "shared/resource_categories.hpp"
 
 namespace Velto::PelluxApi::Python {
 
@@ -14,30 +15,10 @@ namespace {
 
 using Constant = std::pair<const char*, const char*>;
 
-// Attribute name and value; the values equal the names except the two
-// EtherCAT name categories, whose keys have no "_Name" suffix.
 constexpr Constant kKnownCategory[] = {
-    {"ErrorCode_Name", "ErrorCode_Name"},
-    {"ErrorCode_Description", "ErrorCode_Description"},
-    {"SystemError_Title", "SystemError_Title"},
-    {"SystemError_Description", "SystemError_Description"},
-    {"SystemError_Resolution", "SystemError_Resolution"},
-    {"AxisStatus_Short", "AxisStatus_Short"},
-    {"AxisStatus_Description", "AxisStatus_Description"},
-    {"RobotStatus_Short", "RobotStatus_Short"},
-    {"RobotStatus_Description", "RobotStatus_Description"},
-    {"AxisType_Name", "AxisType_Name"},
-    {"AxisType_Description", "AxisType_Description"},
-    {"MotionType_Name", "MotionType_Name"},
-    {"ServexError_Title", "ServexError_Title"},
-    {"ServexError_Description", "ServexError_Description"},
-    {"ServexError_Resolution", "ServexError_Resolution"},
-    {"MsBusSliceType_Name", "MsBusSliceType_Name"},
-    {"MsBusSliceType_Description", "MsBusSliceType_Description"},
-    {"CommsType_Name", "CommsType_Name"},
-    {"StdEthercatError_Name", "StdEthercatError_Name"},
-    {"EthercatVID_Name", "EthercatVID"},
-    {"EthercatPID_Name", "EthercatPID"},
+#define VELTO_KNOWN_CATEGORY(attribute, name) {#attribute, name},
+    VELTO_STRING_RESOURCE_CATEGORIES(VELTO_KNOWN_CATEGORY)
+#undef VELTO_KNOWN_CATEGORY
 };
 
 constexpr Constant kKnownConnectionParameterString[] = {

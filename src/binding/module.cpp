@@ -34,6 +34,8 @@ constexpr RegistrationStep kDefinitionSteps[] = {
     RegisterRecords,
     RegisterRangeDtype,
     RegisterErrorFunctions,
+    RegisterErrorInfoFunctions,
+    RegisterStringResourceFunctions,
     RegisterVersionAttributes,
     RegisterConnectionClass,
     RegisterConnectionMethods,

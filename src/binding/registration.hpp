@@ -23,6 +23,8 @@ void RegisterRecords(py::module_& module);
 // The NumPy structured type of Range; imports NumPy.
 void RegisterRangeDtype(py::module_& module);
 void RegisterErrorFunctions(py::module_& module);
+void RegisterErrorInfoFunctions(py::module_& module);
+void RegisterStringResourceFunctions(py::module_& module);
 void RegisterVersionAttributes(py::module_& module);
 // VeltoConnection with __exit__ and __enter__; the method families follow it.
 void RegisterConnectionClass(py::module_& module);

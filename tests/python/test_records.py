@@ -286,6 +286,13 @@ def test_range_dtype_registration_imports_numpy():
             assert str(error) == "initialization failed", error
             assert isinstance(error.__cause__, ImportError), error.__cause__
             assert "numpy" in str(error.__cause__), error.__cause__
+        # The failed definition is not undone: a second attempt stops at the
+        # first enumeration, which is still registered.
+        del sys.modules["numpy"]
+        try:
+            import Velto_PelluxApi
+        except ImportError as error:
+            assert "ErrorCode" in str(error), error
             print("ok")
     """)
     assert result.stdout.strip() == "ok", result.stderr
