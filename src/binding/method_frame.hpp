@@ -580,7 +580,7 @@ struct Frame<Operation, GilUse, Types<Adapters...>, Types<Outputs...>> {
         std::tuple<Outputs...> outputs;
         std::exception_ptr captured;
         {
-            GilGuard gil;
+            [[maybe_unused]] GilGuard gil;
             Object& object = InterfaceOf<Object>(call.connection());
             const Shared::ErrorCode code =
                 Invoke(object, NativesOf(adapters, captured, std::index_sequence_for<Adapters...>{}), outputs,
