@@ -1,0 +1,290 @@
+"""The method frame's argument adapters, through operations that the frame
+probe binds (tests/probe/frame_probe.cpp), against the simulated controller."""
+import struct
+import sys
+
+import numpy as np
+import pytest
+
+import simctl
+from conftest import BUILD_DIR
+
+RANGE = np.dtype([("start", "<u4"), ("count", "<u4")])
+
+
+@pytest.fixture(scope="module")
+def probe(V):
+    sys.path.insert(0, str(BUILD_DIR / "tests" / "probe"))
+    import velto_frame_probe
+
+    return velto_frame_probe
+
+
+@pytest.fixture
+def conn(V, sim, probe):
+    connection = V.VeltoConnectionTCP()
+    yield probe.ProbeConnection(connection)
+    connection.__exit__(None, None, None)
+
+
+def file_info(size):
+    return struct.pack("<iIIiI", 0, size, 0, -1, 1)
+
+
+def read_only(array):
+    array.flags.writeable = False
+    return array
+
+
+# ---------------------------------------------------------------- arrays with a count
+
+def test_input_arrays_in_place_or_converted(V, sim, conn):
+    cases = [
+        (np.array([1.5, 2.5, 3.5]), [1.5, 2.5, 3.5]),
+        (read_only(np.array([4.0])), [4.0]),
+        (np.arange(6.0).reshape(2, 3), [0.0, 1.0, 2.0, 3.0, 4.0, 5.0]),
+        (np.arange(6.0)[::2], [0.0, 2.0, 4.0]),
+        (np.array([1, 2], dtype=np.int32), [1.0, 2.0]),
+        ([1, 2.5], [1.0, 2.5]),
+        ([], []),
+    ]
+    for argument, expected in cases:
+        conn.MoveAbsMulti(argument, 7)
+        call = sim.last_call("MoveAbsMulti")
+        assert call.args == {"pos": simctl.Elements(len(expected), expected), "axis": 7}
+        assert call.gil is False
+    conn.MoveAbsMulti([1.0])
+    assert sim.last_call("MoveAbsMulti").args["axis"] == -1
+
+
+@pytest.mark.parametrize("argument", [
+    [1.5], [2**31], [-2**31 - 1], ["1"], [None], np.array([1, 2], dtype=np.int64), np.array([1.0]), "12", {1: 2}])
+def test_integer_arrays_refuse_what_would_be_truncated_or_wrapped(V, sim, conn, argument):
+    with pytest.raises(TypeError):
+        conn.SetMultiAxisBase(argument)
+    assert sim.call_count("SetMultiAxisBase") == 0
+
+
+def test_integer_arrays_take_ints_element_by_element(V, sim, conn):
+    cases = [
+        ([1, -2, 2**31 - 1], [1, -2, 2**31 - 1]),
+        ((np.int64(5), True), [5, 1]),
+        ([[1, 2], [3, 4]], [1, 2, 3, 4]),
+        (range(3), [0, 1, 2]),
+        (np.array([7, 8], dtype=np.int16), [7, 8]),
+    ]
+    for argument, expected in cases:
+        conn.SetMultiAxisBase(argument)
+        assert sim.last_call("SetMultiAxisBase").args["axes"] == simctl.Elements(len(expected), expected)
+    conn.ParamBlockDefineVr([0, 2**32 - 1])
+    assert sim.last_call(189).args["indices"].values == [0, 2**32 - 1]
+    with pytest.raises(TypeError):
+        conn.ParamBlockDefineVr([-1])
+
+
+def test_output_arrays_in_place_converted_or_refused(V, sim, conn):
+    sim.script(254, outputs={"values": [11, 12, 13], "value": 0b101})
+    values = np.zeros(3, dtype=np.uint64)
+    assert conn.ParamBlockFetchChangedIO(1, True, values) == 0b101
+    assert values.tolist() == [11, 12, 13]
+    assert sim.last_call(254).args["values"] == simctl.Elements(3, None)
+
+    sim.script("GetMultiTableValues", outputs={"values": [float(i) for i in range(6)]})
+    grid = np.zeros((2, 3))
+    conn.GetMultiTableValues(0, 6, grid)
+    assert grid.tolist() == [[0.0, 1.0, 2.0], [3.0, 4.0, 5.0]]
+    other_dtype = np.zeros(6, dtype=np.int32)
+    conn.GetMultiTableValues(0, 6, other_dtype)
+    assert other_dtype.tolist() == [0] * 6
+
+    calls = len(sim.calls())
+    with pytest.raises(ValueError, match="^array is not writeable$"):
+        conn.GetMultiTableValues(0, 2, read_only(np.zeros(2)))
+    with pytest.raises(ValueError, match="^array is not writeable$"):
+        conn.ParamBlockFetchChangedIO(1, True, read_only(np.zeros(2, dtype=np.uint64)))
+    assert len(sim.calls()) == calls
+
+
+# ---------------------------------------------------------------- arrays sized by another argument
+
+def test_arrays_shorter_than_their_size_are_refused(V, sim, conn):
+    one_range = V.Range()
+    one_range.start, one_range.count = 1, 3
+    cases = [
+        lambda: conn.SetMultiTableValues(0, 3, np.zeros(2)),
+        lambda: conn.GetMultiTableValues(0, 4, np.zeros((1, 3))),
+        lambda: conn.Ethercat_GetSubDevice_ESC_Register(0, 1, 16, 8, np.zeros(7, dtype=np.uint8)),
+        lambda: conn.ParamBlockFetchChangedAxisParam(1, np.array([(0, 2), (5, 3)], dtype=RANGE), np.zeros(10),
+                                                     np.zeros(4, dtype=np.uint64)),
+        lambda: conn.ParamBlockFetchChangedAxisParam(1, np.array([3, 4], dtype=np.int32), np.zeros(4),
+                                                     np.zeros(1, dtype=np.uint64)),
+        lambda: conn.ParamBlockFetchChangedAxisParam(1, one_range, np.zeros(6), np.zeros(2, dtype=np.uint64)),
+    ]
+    for call in cases:
+        with pytest.raises(ValueError, match="holds .* elements, but the operation uses"):
+            call()
+    assert sim.calls() == []
+
+
+def test_sized_arrays_reach_the_operation(V, sim, conn):
+    conn.SetMultiTableValues(5, 2, np.array([1.5, 2.5, 3.5]))
+    assert sim.last_call("SetMultiTableValues").args == {
+        "start_index": 5, "count": 2, "values": simctl.Elements(2, [1.5, 2.5])}
+
+    sim.script(219, outputs={"values": [1.0] * 10, "changed_bitmasks": [7] * 5})
+    masks = np.zeros(5, dtype=np.uint64)
+    ranges = np.array([(0, 2), (5, 3)], dtype=RANGE)
+    assert conn.ParamBlockFetchChangedAxisParam(2, ranges, np.zeros(10), masks) is None
+    assert masks.tolist() == [7] * 5
+    call = sim.last_call(219)
+    assert call.args["ranges"] == simctl.Elements(2, [(0, 2), (5, 3)])
+    assert call.args["values"].count == 10
+
+    data = np.zeros(4, dtype=np.uint8)
+    sim.script("Ethercat_GetSubDevice_ESC_Register", outputs={"data": b"\x01\x02\x03\x04"})
+    conn.Ethercat_GetSubDevice_ESC_Register(0, 1, 16, 4, data)
+    assert data.tolist() == [1, 2, 3, 4]
+
+
+# ---------------------------------------------------------------- lists
+
+def test_lists_of_names_and_records(V, sim, conn):
+    sim.script("ParamBlockDefineAxis", outputs={"value": 9})
+    assert conn.ParamBlockDefineAxis(["ACCEL", "DECEL"]) == 9
+    assert sim.last_call("ParamBlockDefineAxis").args["axisParams"] == simctl.Elements(2, [b"ACCEL", b"DECEL"])
+    conn.ParamBlockDefineAxis(())
+    assert sim.last_call("ParamBlockDefineAxis").args["axisParams"] == simctl.Elements(0, [])
+    for refused in ["ACCEL", [1], None]:
+        with pytest.raises(TypeError):
+            conn.ParamBlockDefineAxis(refused)
+
+    first, second = V.Range(), V.Range()
+    first.start, first.count, second.start, second.count = 1, 2, 30, 4
+    conn.ParamBlockDefineIO([first, second])
+    assert sim.last_call(208).args["ranges"] == simctl.Elements(2, [(1, 2), (30, 4)])
+
+
+def test_in_out_lists_are_refilled_only_after_success(V, sim, conn):
+    sim.script("ParamBlockFetchAllProgVar", outputs={"values": ["x", "y"]})
+    values = ["a", 2, None]
+    conn.ParamBlockFetchAllProgVar(4, values)
+    assert values == ["x", "y"]
+    assert sim.last_call("ParamBlockFetchAllProgVar").args["values"].count == 3
+
+    for outputs, result, raised in [({"values": ["ok", b"\xff"]}, 0, UnicodeDecodeError),
+                                    ({"values": ["z"]}, 0x1_0000_0016, V.VeltoConnectionError)]:
+        sim.script("ParamBlockFetchAllProgVar", outputs=outputs, result=result)
+        values = ["kept"]
+        with pytest.raises(raised):
+            conn.ParamBlockFetchAllProgVar(4, values)
+        assert values == ["kept"]
+
+    sim.script(255, outputs={"values": [5, 6, 7, 8], "value": 0xF})
+    numbers = [1, 2, 3, 2**64 - 1]
+    assert conn.ParamBlockFetchChangedIO(1, False, numbers) == 0xF
+    assert numbers == [5, 6, 7, 8]
+    assert sim.last_call(255).args["values"] == simctl.Elements(4, [1, 2, 3, 2**64 - 1])
+    calls = len(sim.calls())
+    for bad in (["x"], [1.5], [-1]):
+        with pytest.raises(TypeError):
+            conn.ParamBlockFetchChangedIO(1, False, bad)
+    assert len(sim.calls()) == calls
+
+
+# ---------------------------------------------------------------- callbacks
+
+@pytest.mark.parametrize("worker", [False, True])
+def test_callback_exceptions_reach_the_caller_after_the_operation(V, sim, conn, worker):
+    sim.script("Dir", callbacks=[(file_info(size), f"P{size}") for size in range(1, 6)], worker=worker)
+    seen = []
+
+    def handler(info, name):
+        seen.append((info.size, name, type(info).__name__))
+        if info.size in (3, 5):
+            raise KeyError(f"item {info.size}")
+
+    with pytest.raises(KeyError, match="item 5"):
+        conn.Dir(handler)
+    assert seen == [(size, f"P{size}", "FileInfo") for size in range(1, 6)]
+    call = sim.last_call("Dir")
+    assert call.result == 0 and call.gil is False
+    # The module calls the bridge without the GIL; the bridge returns normally every time.
+    assert all(callback.gil is False and callback.error is None for callback in call.callbacks)
+    assert (call.callbacks[0].thread != call.thread) == worker
+
+    sim.script("Dir", callbacks=[(file_info(3), "P3")], result=0x1_0000_0001)
+    with pytest.raises(V.VeltoConnectionError, match="Non-fatal generic failure."):
+        conn.Dir(handler)
+
+
+def test_no_callback_reaches_the_module_as_an_empty_one(V, sim, conn):
+    conn.Dir(None)
+    conn.Dir()
+    assert [call.args["handler"] for call in sim.calls("Dir")] == [simctl.Handler(True)] * 2
+    conn.Dir(lambda info, name: None)
+    assert sim.last_call("Dir").args["handler"] == simctl.Handler(False)
+    with pytest.raises(TypeError):
+        conn.Dir(5)
+
+
+def test_callbacks_answering_a_bool(V, sim, conn):
+    sim.script(367, callbacks=["KEEP", "DROP", "FAIL"])
+
+    def handler(name):
+        if name == "FAIL":
+            raise RuntimeError("no")
+        return name == "KEEP"
+
+    with pytest.raises(RuntimeError, match="no"):
+        conn.GetBasicFunctionNames(handler)
+    assert [callback.result for callback in sim.last_call(367).callbacks] == [True, False, False]
+
+
+def test_basic_function_information_arrives_as_a_tuple(V, sim, conn, probe):
+    names = b"".join(struct.pack("<I", len(text)) + text for text in (b"a", b"bc"))
+    # The simulated controller derives the count from the arrays, given raw after the type.
+    sim.script(370, callbacks=[("F", 2, "lib", 16, struct.pack("<2i", 32, 8), names),
+                               ("G", 0, "", 1, b"", b"")])
+    seen = []
+    conn.GetBasicFunctionInfos(lambda *arguments: seen.append(arguments))
+    assert seen == [("F", 2, "lib", V.BasicDataType.Float,
+                     ((V.BasicDataType.Integer, "a"), (V.BasicDataType.String, "bc"))),
+                    ("G", 0, "", V.BasicDataType.Any, ())]
+
+    probe.CallBasicFunctionInfoBridge(lambda *arguments: seen.append(arguments), 1, True)
+    assert seen[-1][4] == ((V.BasicDataType.Integer, "p"),)
+    calls = len(seen)
+    with pytest.raises(V.VeltoConnectionError) as raised:
+        probe.CallBasicFunctionInfoBridge(lambda *arguments: seen.append(arguments), 2, False)
+    assert raised.value.args[1] == V.ErrorCode.BadResponse and len(seen) == calls
+
+
+# ---------------------------------------------------------------- results
+
+def test_results_with_two_outputs_or_a_string_view(V, sim, conn):
+    sim.script("GetFrameGroup", outputs={"tableOffset": 7, "axes": [1, 2]})
+    assert conn.GetFrameGroup(3) == (7, [1, 2])
+    sim.script("Ethercat_GetStatusMaskAndTriggerPattern", outputs={"mask": 0xF0, "trigger_pattern": 0x0F})
+    assert conn.Ethercat_GetStatusMaskAndTriggerPattern(0, 1001) == (0xF0, 0x0F)
+
+    sim.script(252, outputs={"value": "text"})
+    assert conn.ParamBlockGetProgStrValue(1, 2) == "text"
+    sim.script(252, outputs={"value": b"\xc3"})
+    with pytest.raises(UnicodeDecodeError):
+        conn.ParamBlockGetProgStrValue(1, 2)
+
+
+def test_failed_operations_return_nothing(V, sim, conn):
+    sim.script("GetMultiTableValues", outputs={"values": [1.0, 2.0]}, result=0x1_0000_0017)
+    values = np.zeros(2)
+    with pytest.raises(V.VeltoConnectionError, match="Value out of range"):
+        conn.GetMultiTableValues(0, 2, values)
+    # What the module wrote before it failed stays in the caller's array.
+    assert values.tolist() == [1.0, 2.0]
+
+
+def test_parameter_interface_calls_keep_the_gil(V, sim, conn):
+    sim.script(("IAxisParameters", 0), outputs={"value": 2.5})
+    assert conn.GetAxisParameter_ACCEL(3) == 2.5
+    call = sim.last_call(("IAxisParameters", 0))
+    assert (call.interface, call.args["axis"], call.gil) == ("IAxisParameters", 3, True)
