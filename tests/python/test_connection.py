@@ -63,6 +63,19 @@ def test_tcp_passes_host_and_port_only_when_given(V, sim):
     assert sim.last_call("SetTcpHostName").args == {"host": b"h"}
 
 
+def test_bytearray_host_name_is_copied_before_python_code_can_change_it(V, sim):
+    host = bytearray(b"controller")
+
+    def event(*reported):
+        host[:] = b"?" * 4096  # new storage for the bytearray
+
+    sim.script_factory(events=[(2, 0, "creating")])
+    connection = V.VeltoConnectionTCP(event, host)
+    assert host == b"?" * 4096
+    assert sim.last_call("SetTcpHostName").args == {"host": b"controller"}
+    release_quietly(V, connection)
+
+
 @pytest.mark.parametrize("arguments", [
     {"port": 70000}, {"port": -1}, {"port": 1.0}, {"hostName": None}, {"eventCallback": 5}])
 def test_bad_constructor_arguments_fail_before_loading(V, sim, arguments):

@@ -97,6 +97,12 @@ def test_output_arrays_in_place_converted_or_refused(V, sim, conn):
     conn.GetMultiTableValues(0, 6, other_dtype)
     assert other_dtype.tolist() == [0] * 6
 
+    # An unaligned array is no valid double*: the values go into an aligned copy.
+    unaligned = np.frombuffer(bytearray(6 * 8 + 1), dtype=np.float64, offset=1)
+    assert unaligned.flags.c_contiguous and not unaligned.flags.aligned
+    conn.GetMultiTableValues(0, 6, unaligned)
+    assert unaligned.tolist() == [0.0] * 6
+
     calls = len(sim.calls())
     with pytest.raises(ValueError, match="^array is not writeable$"):
         conn.GetMultiTableValues(0, 2, read_only(np.zeros(2)))
