@@ -11,7 +11,7 @@
 //                                   Arg("start_index", "..."), Arg("count", "..."),
 //                                   SizedArg<ValueOf<1>>("values", "..."));
 //     Def<py::overload_cast<std::int32_t>(&IConnection::Ex)>(...);  // overloaded operations
-//     Def<&IAxisParameters::GetAxisParameter_ACCEL, Gil::Hold>(...); // keeps the GIL
+//     DefUndocumented<&IAxisParameters::GetAxisParameter_ACCEL, Gil::Hold>(cls, "GetAxisParameter_ACCEL");
 //
 // Descriptors pair up with the operation's parameters from the left; how an
 // argument converts follows from the parameter's type:
@@ -530,6 +530,22 @@ struct Plan<Index, Previous, Types<>, Types<Descriptor, Descriptors...>, Types<A
     static_assert(sizeof(Descriptor) == 0, "more Python arguments than the operation takes");
 };
 
+// The Python arguments of an undocumented method: one per parameter before
+// the first out-parameter.
+struct Unnamed {};
+
+template <class Params, class Descriptors = Types<>>
+struct UnnamedInputs;
+template <class Param, class... Params, class... Descriptors>
+struct UnnamedInputs<Types<Param, Params...>, Types<Descriptors...>> {
+    using type = std::conditional_t<kIsMutableReference<Param>, Types<Descriptors...>,
+                                    typename UnnamedInputs<Types<Params...>, Types<Descriptors..., Unnamed>>::type>;
+};
+template <class... Descriptors>
+struct UnnamedInputs<Types<>, Types<Descriptors...>> {
+    using type = Types<Descriptors...>;
+};
+
 template <auto Operation>
 struct OperationTraits;
 template <class Interface, class Result, class... Params, Result (Interface::*Member)(Params...)>
@@ -653,6 +669,17 @@ void Def(Class& cls, const char* name, std::string_view summary, std::string_vie
     using Frame = frame::Frame<Operation, GilUse, typename Plan::AdapterList, typename Plan::OutputList>;
     const std::string doc = MethodDocstring(summary, {ArgumentDoc{arguments.name, arguments.doc}...}, returns);
     cls.def(name, &Frame::Call, doc.c_str(), frame::PythonArg(arguments)...);
+}
+
+// Registers a method without docstring and argument names (the named
+// parameter accessors): the parameters before the first out-parameter are
+// its Python arguments.
+template <auto Operation, Gil GilUse = Gil::Release, class Class>
+void DefUndocumented(Class& cls, const char* name) {
+    using Params = typename frame::OperationTraits<Operation>::ParamList;
+    using Plan = frame::Plan<0, void, Params, typename frame::UnnamedInputs<Params>::type, frame::Types<>>;
+    using Frame = frame::Frame<Operation, GilUse, typename Plan::AdapterList, typename Plan::OutputList>;
+    cls.def(name, &Frame::Call);
 }
 
 // Registers a method of an operation that answers without an error code,

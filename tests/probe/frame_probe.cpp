@@ -108,9 +108,8 @@ PYBIND11_MODULE(velto_frame_probe, module) {
     Def<py::overload_cast<std::int32_t, std::uint32_t, std::string_view&>(&IConnection::ParamBlockGetProgStrValue)>(
         cls, "ParamBlockGetProgStrValue", "String view output", "text", Arg{"blk", "block"},
         Arg{"index", "index"});
-    Def<&Shared::IAxisParameters::GetAxisParameter_ACCEL, Gil::Hold>(cls, "GetAxisParameter_ACCEL",
-                                                                    "Parameter interface", "value",
-                                                                    Arg{"axis", "axis"});
+    DefUndocumented<&Shared::IAxisParameters::GetAxisParameter_ACCEL, Gil::Hold>(cls, "GetAxisParameter_ACCEL");
+    DefUndocumented<&Shared::IAxisParameters::SetAxisParameter_ACCEL, Gil::Hold>(cls, "SetAxisParameter_ACCEL");
 
     module.def("CallBasicFunctionInfoBridge", &CallBasicFunctionInfoBridge);
 }

@@ -289,8 +289,13 @@ def test_failed_operations_return_nothing(V, sim, conn):
     assert values.tolist() == [1.0, 2.0]
 
 
-def test_parameter_interface_calls_keep_the_gil(V, sim, conn):
+def test_undocumented_parameter_interface_methods_keep_the_gil(V, sim, conn):
     sim.script(("IAxisParameters", 0), outputs={"value": 2.5})
     assert conn.GetAxisParameter_ACCEL(3) == 2.5
-    call = sim.last_call(("IAxisParameters", 0))
-    assert (call.interface, call.args["axis"], call.gil) == ("IAxisParameters", 3, True)
+    conn.SetAxisParameter_ACCEL(4, 1.5)
+    get, set_ = sim.calls()
+    assert (get.interface, get.args["axis"], get.gil) == ("IAxisParameters", 3, True)
+    assert (set_.slot, set_.args, set_.gil) == (1, {"axis": 4, "value": 1.5}, True)
+    assert conn.GetAxisParameter_ACCEL.__doc__.rstrip() == (
+        "GetAxisParameter_ACCEL(self: Velto_PelluxApi.VeltoConnection, arg0: typing.SupportsInt | "
+        "typing.SupportsIndex) -> float")
