@@ -6,10 +6,10 @@
 // docstring summary and result text, and one descriptor per Python argument:
 //
 //     Def<&IConnection::SetTcpPort>(cls, "SetTcpPort", "Set TCP port ...", "None",
-//                                   Arg("port", "New value for the TCP port"));
+//                                   Arg{"port", "New value for the TCP port"});
 //     Def<&IConnection::GetMultiTableValues>(cls, "GetMultiTableValues", "...", "None",
-//                                   Arg("start_index", "..."), Arg("count", "..."),
-//                                   SizedArg<ValueOf<1>>("values", "..."));
+//                                   Arg{"start_index", "..."}, Arg{"count", "..."},
+//                                   SizedArg<ValueOf<1>>{"values", "..."});
 //     Def<py::overload_cast<std::int32_t>(&IConnection::Ex)>(...);  // overloaded operations
 //     DefUndocumented<&IAxisParameters::GetAxisParameter_ACCEL, Gil::Hold>(cls, "GetAxisParameter_ACCEL");
 //
@@ -28,7 +28,9 @@
 //   const callback&                               callable or None, behind a CallbackBridge
 // The parameters after the last descriptor are the outputs: value-initialised
 // locals whose values the method returns (none: None, one: the value, more:
-// a tuple). A default goes as the third argument of Arg: Arg("axis", "...", -1).
+// a tuple). A default goes as the third member of Arg: Arg{"axis", "...", -1}.
+// Size rules name the Python argument they read by its index: ValueOf<I>,
+// LengthOf<I>, RangeCountOf<I>, SumOfRangeCounts<I>.
 //
 // The frame of a call: the handle check (InvalidContext when empty), the
 // preparation of every argument with the GIL held (counts, length checks,
@@ -43,6 +45,7 @@
 // RegisterConnectionSubclasses) whose body is such rows on
 // ConnectionClass(module).
 
+#include <pybind11/functional.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 

@@ -4,8 +4,6 @@
 // ProbeConnection shares the handle of the connection it is made from.
 // Import Velto_PelluxApi first; it registers the types used here.
 
-#include <pybind11/functional.h>
-
 #include "binding/method_frame.hpp"
 
 namespace {
