@@ -15,6 +15,12 @@ namespace Velto::PelluxApi::Shared {
 // without a digit or with a base outside 2..36, OutOfRange when it does not
 // fit; *out is written only on success.
 ErrorCode ParseInt32(const char* first, const char* last, std::int32_t* out, std::uint32_t base);
+// The same rules for an unsigned 32-bit integer (no sign).
+ErrorCode ParseUnsigned(const char* begin, const char* end, std::uint32_t* value, std::uint32_t radix);
+
+// The error code of a std::errc condition of the standard number conversion:
+// BadArgument, OutOfRange, Fail for any other, NoError for 0.
+ErrorCode ErrorCodeFromErrc(int condition);
 
 // Size of the block PackStringList writes: 8 bytes of pointer per item plus
 // each text and its NUL. 0 when the block would not fit in 32 bits.
