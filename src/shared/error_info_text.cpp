@@ -12,13 +12,14 @@
 #include "shared/resource_categories.hpp"
 #include "shared/resource_stores.hpp"
 #include "shared/string_resources.hpp"
+#include "shared/utilities.hpp"
 
 namespace Velto::PelluxApi::Shared {
 
 namespace {
 
 bool HasType(const ErrorInfo& info, ErrorInfoType flag) {
-    return (static_cast<std::uint32_t>(info.type) & static_cast<std::uint32_t>(flag)) != 0;
+    return HasFlags(static_cast<std::uint32_t>(info.type), static_cast<std::uint32_t>(flag));
 }
 
 // The three categories of one store, in the order of ErrorInfoStringType;

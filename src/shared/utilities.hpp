@@ -57,6 +57,9 @@ std::int32_t CompareFirmwareVersions(double a, double b);
 
 std::string_view TrimLeading(std::string_view text, char c);
 
+// True when every bit of `flags` is set in `value`.
+constexpr bool HasFlags(std::uint32_t value, std::uint32_t flags) { return (value & flags) == flags; }
+
 // Writes a time-stamped line to the diagnostic trace (printf-style).
 void DebugTrace(const char* format, ...)
 #if defined(__GNUC__)

@@ -199,6 +199,13 @@ TEST(Utilities, FirmwareVersionOutsideRangeGivesZeroParts) {
     }
 }
 
+TEST(Utilities, HasFlagsWantsEveryBit) {
+    EXPECT_TRUE(HasFlags(0b110, 0b010));
+    EXPECT_TRUE(HasFlags(0b110, 0b110));
+    EXPECT_FALSE(HasFlags(0b110, 0b011));
+    EXPECT_TRUE(HasFlags(0, 0));
+}
+
 TEST(Utilities, TrimLeading) {
     EXPECT_EQ(TrimLeading("   ab ", ' '), "ab ");
     EXPECT_EQ(TrimLeading("ab", ' '), "ab");
