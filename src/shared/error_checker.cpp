@@ -1,7 +1,6 @@
 #include "shared/error_checker.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <map>
 #include <utility>
 #include <vector>
@@ -27,12 +26,6 @@ ErrorInfoType WithFlag(ErrorInfoType type, ErrorInfoType flag) {
 bool IsTolerated(ErrorCode code) { return code == ErrorCode::Fail || code == ErrorCode::NotSupported; }
 
 bool IsFatal(ErrorCode code) { return code != ErrorCode::NoError && !IsTolerated(code); }
-
-// Calls visit(bit number) for each set bit, lowest first.
-template <class Visit>
-void ForEachSetBit(std::uint64_t bits, Visit&& visit) {
-    for (; bits != 0; bits &= bits - 1) visit(static_cast<std::uint32_t>(std::countr_zero(bits)));
-}
 
 struct SubDeviceEntry {
     EthercatNodeInfo node;

@@ -1,6 +1,7 @@
 #pragma once
 // Small stateless text and number helpers shared by the whole module.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -56,6 +57,12 @@ bool SplitFirmwareVersion(double version, std::uint32_t* major, std::uint32_t* m
 std::int32_t CompareFirmwareVersions(double a, double b);
 
 std::string_view TrimLeading(std::string_view text, char c);
+
+// Calls visit(bit number) for each set bit of `bits`, lowest first.
+template <class Visit>
+void ForEachSetBit(std::uint64_t bits, Visit&& visit) {
+    for (; bits != 0; bits &= bits - 1) visit(static_cast<std::uint32_t>(std::countr_zero(bits)));
+}
 
 // True when every bit of `flags` is set in `value`.
 constexpr bool HasFlags(std::uint32_t value, std::uint32_t flags) { return (value & flags) == flags; }
