@@ -9,13 +9,11 @@ Outputs:
 
 --check compares instead of writing and exits non-zero on any difference.
 """
-import argparse
 import ast
-import pathlib
 import re
-import sys
 
-ROOT = pathlib.Path(__file__).resolve().parents[1]
+from generator_files import ROOT, TableError, run
+
 TABLE = ROOT / "tools" / "enums.txt"
 
 UNDERLYING = {
@@ -39,10 +37,6 @@ CONTROLLER_PREFIX = "ControllerError_"
 
 TOKEN = re.compile(r'\w+="(?:[^"\\]|\\.)*"|\w+=\S+|"(?:[^"\\]|\\.)*"|\S+')
 CPP_NAME = re.compile(r"[A-Za-z][A-Za-z0-9_]*\Z")
-
-
-class TableError(Exception):
-    pass
 
 
 class Member:
@@ -277,26 +271,5 @@ def outputs():
     }
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--check", action="store_true", help="compare instead of writing")
-    args = parser.parse_args()
-    try:
-        files = outputs()
-    except TableError as error:
-        sys.exit(f"gen_enums: {error}")
-    stale = []
-    for path, content in files.items():
-        current = path.read_text() if path.exists() else None
-        if current == content:
-            continue
-        if args.check:
-            stale.append(str(path.relative_to(ROOT)))
-        else:
-            path.write_text(content)
-    if stale:
-        sys.exit("gen_enums: out of date: " + ", ".join(stale))
-
-
 if __name__ == "__main__":
-    main()
+    run(__doc__.splitlines()[0], outputs)

@@ -7,12 +7,10 @@ Output: src/resources/documents/<Document>.resx, UTF-8 with CR LF line endings.
     python3 tools/gen_resx.py          # rewrite the documents
     python3 tools/gen_resx.py --check  # exit 1 when a checked-in document differs
 """
-import pathlib
-import sys
+from generator_files import ROOT, TableError, run
 
-ROOT = pathlib.Path(__file__).resolve().parents[1] / "src" / "resources"
-TABLES = ROOT / "tables"
-DOCUMENTS = ROOT / "documents"
+TABLES = ROOT / "src" / "resources" / "tables"
+DOCUMENTS = ROOT / "src" / "resources" / "documents"
 
 BOM = b"\xef\xbb\xbf"
 
@@ -178,7 +176,7 @@ def render(document):
     lines = [reindent(line, unit) for line in RESX_HEAD.splitlines()]
     for key, text in rows_of(document):
         if not key or text != text.lstrip():
-            raise ValueError(f"{document}: bad row {key!r}")
+            raise TableError(f"{document}: bad row {key!r}")
         lines += [f'{unit}<data name="{escape(key)}" xml:space="preserve">',
                   f"{unit * 2}<value>{escape(text)}</value>",
                   f"{unit}</data>"]
@@ -187,21 +185,9 @@ def render(document):
     return (BOM if with_bom else b"") + text.encode("utf-8")
 
 
-def main():
-    check = sys.argv[1:] == ["--check"]
-    stale = []
-    for document in DOCUMENT_FORMS:
-        path = DOCUMENTS / f"{document}.resx"
-        content = render(document)
-        if check:
-            if not path.exists() or path.read_bytes() != content:
-                stale.append(path.name)
-        else:
-            path.parent.mkdir(parents=True, exist_ok=True)
-            path.write_bytes(content)
-    if stale:
-        sys.exit("out of date: " + ", ".join(stale))
+def outputs():
+    return {DOCUMENTS / f"{document}.resx": render(document) for document in DOCUMENT_FORMS}
 
 
 if __name__ == "__main__":
-    main()
+    run(__doc__.splitlines()[0], outputs)

@@ -6,7 +6,6 @@
 
 #include "binding/registration.hpp"
 #include "shared/api_version.hpp"
-#include "shared/records.hpp"
 #include "shared/resource_categories.hpp"
 
 namespace Velto::PelluxApi::Python {
@@ -60,9 +59,7 @@ void RegisterConstantGroups(py::module_& module) {
 }
 
 void RegisterVersionAttributes(py::module_& module) {
-    const Shared::VersionInfo version{Shared::kApiVersion.major, Shared::kApiVersion.minor,
-                                      Shared::kApiVersion.patch, Shared::kApiVersion.build};
-    module.add_object("ApiVersion", py::cast(version));
+    module.add_object("ApiVersion", py::cast(Shared::kApiVersion));
     const std::string_view text = Shared::kApiVersionString;
     module.add_object("ApiVersionStr", py::str(text.data(), text.size()));
 }

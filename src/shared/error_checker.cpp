@@ -1,13 +1,13 @@
 #include "shared/error_checker.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <map>
 #include <utility>
 #include <vector>
 
 #include "shared/ethercat_drive.hpp"
 #include "shared/records.hpp"
+#include "shared/utilities.hpp"
 
 namespace Velto::PelluxApi::Shared {
 
@@ -19,17 +19,13 @@ constexpr std::uint32_t kInError = 0x2000;
 constexpr std::uint32_t kReported = 0x4000;
 constexpr std::uint32_t kReadFailed = 0x8000;  // a read answered Fail or NotSupported
 
-bool Has(std::uint32_t flags, std::uint32_t flag) { return (flags & flag) != 0; }
+ErrorInfoType WithFlag(ErrorInfoType type, ErrorInfoType flag) {
+    return static_cast<ErrorInfoType>(static_cast<std::uint32_t>(type) | static_cast<std::uint32_t>(flag));
+}
 
 bool IsTolerated(ErrorCode code) { return code == ErrorCode::Fail || code == ErrorCode::NotSupported; }
 
 bool IsFatal(ErrorCode code) { return code != ErrorCode::NoError && !IsTolerated(code); }
-
-// Calls visit(bit number) for each set bit, lowest first.
-template <class Visit>
-void ForEachSetBit(std::uint64_t bits, Visit&& visit) {
-    for (; bits != 0; bits &= bits - 1) visit(static_cast<std::uint32_t>(std::countr_zero(bits)));
-}
 
 struct SubDeviceEntry {
     EthercatNodeInfo node;
@@ -163,7 +159,7 @@ ErrorCode ErrorScan::ScanAxes() {
 }
 
 ErrorCode ErrorScan::ScanAxis(std::int32_t axis, AxisErrorRecord& record) {
-    if (Has(record.flags, kScanned)) return ErrorCode::NoError;
+    if (HasFlags(record.flags, kScanned)) return ErrorCode::NoError;
     record.axis = axis;
     AxisType type{};
     ErrorCode result = axis_parameters_.GetAxisParameter_ATYPE(axis, type);
@@ -191,7 +187,7 @@ ErrorCode ErrorScan::ScanAxis(std::int32_t axis, AxisErrorRecord& record) {
 }
 
 ErrorCode ErrorScan::ScanSystem() {
-    if (Has(system_flags_, kScanned)) return ErrorCode::NoError;
+    if (HasFlags(system_flags_, kScanned)) return ErrorCode::NoError;
     SystemError value{};
     const ErrorCode result = system_parameters_.GetSystemParameter_SYSTEM_ERROR(value);
     if (result != ErrorCode::NoError) return result;
@@ -202,7 +198,7 @@ ErrorCode ErrorScan::ScanSystem() {
 }
 
 ErrorCode ErrorScan::ScanUnits() {
-    if (Has(scan_flags_, kUnitsScanned)) return ErrorCode::NoError;
+    if (HasFlags(scan_flags_, kUnitsScanned)) return ErrorCode::NoError;
     ErrorCode result = ScanSystem();
     if (result != ErrorCode::NoError) return result;
     std::uint32_t unit_error = 0;
@@ -226,7 +222,7 @@ ErrorCode ErrorScan::ScanUnits() {
 
 ErrorCode ErrorScan::ScanUnit(std::int32_t slot) {
     UnitErrorRecord* unit = Unit(slot);
-    if (unit == nullptr || Has(unit->flags, kScanned)) return ErrorCode::NoError;
+    if (unit == nullptr || HasFlags(unit->flags, kScanned)) return ErrorCode::NoError;
     unit->slot = static_cast<std::int16_t>(slot);
     SlotCommsType comms_type{};
     ErrorCode result = slot_parameters_.GetSlotParameter_COMMSTYPE(slot, comms_type);
@@ -245,7 +241,7 @@ ErrorCode ErrorScan::ScanUnit(std::int32_t slot) {
 }
 
 ErrorCode ErrorScan::ScanEthercatUnit(UnitErrorRecord& unit) {
-    if (Has(unit.ethercat_flags, kScanned)) return ErrorCode::NoError;
+    if (HasFlags(unit.ethercat_flags, kScanned)) return ErrorCode::NoError;
     const std::int32_t slot = unit.slot;
     ErrorCode result = connection_.Ethercat_EnumSubDevices(
         slot, [&unit](const EthercatInfo& info, std::string_view) { unit.sub_devices.push_back({info.node_info}); });
@@ -268,7 +264,7 @@ ErrorCode ErrorScan::ScanEthercatUnit(UnitErrorRecord& unit) {
             entry.online = online;
             if (!online) entry.flags |= kInError;
         }
-        if (entry.online && !Has(entry.flags, kScanned) && entry.node.axis_count > 0) {
+        if (entry.online && !HasFlags(entry.flags, kScanned) && entry.node.axis_count > 0) {
             // A drive of another vendor has no model and answers NotSupported,
             // which ends the scan of this unit's network.
             EthercatDrive drive(entry.node.vendor_id, entry.node.product_code, slot, entry.node.conf_addr);
@@ -292,7 +288,7 @@ void ErrorScan::FillDriveErrors(const SubDeviceEntry& entry, const std::vector<s
     for (std::size_t j = 0; j < axis_count; ++j) {
         const EthercatSubDevice_Axis& listed = entry.node.axes[j];
         AxisErrorRecord* record = Axis(listed.axis);
-        if (record == nullptr || Has(record->ethercat_flags, kScanned)) continue;
+        if (record == nullptr || HasFlags(record->ethercat_flags, kScanned)) continue;
         record->ethercat_axis = listed;
         record->sub_device = &entry;
         if (j < codes.size()) {
@@ -307,7 +303,7 @@ void ErrorScan::FillDriveErrors(const SubDeviceEntry& entry, const std::vector<s
 }
 
 ErrorCode ErrorScan::ScanMsBusUnit(UnitErrorRecord& unit) {
-    if (Has(unit.ms_bus_flags, kScanned)) return ErrorCode::NoError;
+    if (HasFlags(unit.ms_bus_flags, kScanned)) return ErrorCode::NoError;
     unit.ms_bus_slot = unit.slot;
     MsBusErrorFlags error_flags{};
     ErrorCode result = connection_.MsBus_GetErrorFlags(unit.ms_bus_slot, error_flags);
@@ -368,7 +364,7 @@ void ErrorScan::Report() {
     blank.system_error.system_error = system_error_;
     for (auto& [number, record] : axes_) ReportAxis(record, blank);
     for (auto& [slot, unit] : units_) ReportUnit(unit, blank);
-    if (Has(system_flags_, kScanned) && Has(system_flags_, kInError) && !Has(system_flags_, kReported)) {
+    if (HasFlags(system_flags_, kScanned | kInError) && !HasFlags(system_flags_, kReported)) {
         ForEachSetBit(static_cast<std::uint32_t>(system_error_), [&](std::uint32_t bit) {
             ErrorInfo info{};
             info.type = ErrorInfoType::System;
@@ -380,14 +376,13 @@ void ErrorScan::Report() {
 }
 
 void ErrorScan::ReportAxis(AxisErrorRecord& record, const ErrorInfo& blank) {
-    if (!Has(record.flags, kScanned) || !Has(record.flags, kInError) || Has(record.flags, kReported)) return;
+    if (!HasFlags(record.flags, kScanned | kInError) || HasFlags(record.flags, kReported)) return;
     ErrorInfo info = blank;
     info.type = ErrorInfoType::Axis;
     info.axis_error = {record.axis, record.type, record.slot, record.status};
-    if (Has(record.ethercat_flags, kScanned) && Has(record.ethercat_flags, kInError)) {
+    if (HasFlags(record.ethercat_flags, kScanned | kInError)) {
         const EthercatNodeInfo& node = record.sub_device->node;
-        info.type = static_cast<ErrorInfoType>(static_cast<std::uint32_t>(ErrorInfoType::Axis) |
-                                               static_cast<std::uint32_t>(ErrorInfoType::EthercatSubDevice));
+        info.type = WithFlag(info.type, ErrorInfoType::EthercatSubDevice);
         EthercatSubDeviceErrorInfo& device = info.ethercat_sub_device_error;
         device.slot = record.slot;
         device.vendor_id = node.vendor_id;
@@ -409,31 +404,29 @@ void ErrorScan::ReportAxis(AxisErrorRecord& record, const ErrorInfo& blank) {
 }
 
 void ErrorScan::ReportUnit(UnitErrorRecord& unit, const ErrorInfo& blank) {
-    if (!Has(unit.flags, kScanned) || !Has(unit.flags, kInError) || Has(unit.flags, kReported)) return;
+    if (!HasFlags(unit.flags, kScanned | kInError) || HasFlags(unit.flags, kReported)) return;
     ErrorInfo info = blank;
     info.type = ErrorInfoType::Unit;
     info.unit_error = {unit.slot, unit.comms_type};
     // The network's error flags travel with every record of an MS-Bus unit.
-    if (Has(unit.ms_bus_flags, kScanned) && unit.ms_bus_error_flags != MsBusErrorFlags::NONE) {
-        info.type = static_cast<ErrorInfoType>(static_cast<std::uint32_t>(info.type) |
-                                               static_cast<std::uint32_t>(ErrorInfoType::MsBus));
+    if (HasFlags(unit.ms_bus_flags, kScanned) && unit.ms_bus_error_flags != MsBusErrorFlags::NONE) {
+        info.type = WithFlag(info.type, ErrorInfoType::MsBus);
         info.ms_bus_network_error = {unit.ms_bus_slot, unit.ms_bus_error_flags};
     }
 
     bool handed_for_sub_device = false;
-    if (Has(unit.ethercat_flags, kScanned)) {
+    if (HasFlags(unit.ethercat_flags, kScanned)) {
         for (const SubDeviceEntry& entry : unit.sub_devices) {
             if (entry.online) continue;
             Hand(info);
             handed_for_sub_device = true;
         }
     }
-    if (Has(unit.ms_bus_flags, kScanned) && Has(unit.ms_bus_flags, kInError) && !Has(unit.ms_bus_flags, kReported)) {
+    if (HasFlags(unit.ms_bus_flags, kScanned | kInError) && !HasFlags(unit.ms_bus_flags, kReported)) {
         for (auto& [address, slice] : unit.slices) {
-            if (!Has(slice.flags, kScanned) || !Has(slice.flags, kInError) || Has(slice.flags, kReported)) continue;
+            if (!HasFlags(slice.flags, kScanned | kInError) || HasFlags(slice.flags, kReported)) continue;
             ErrorInfo slice_info = info;
-            slice_info.type = static_cast<ErrorInfoType>(static_cast<std::uint32_t>(info.type) |
-                                                         static_cast<std::uint32_t>(ErrorInfoType::MsBusSlice));
+            slice_info.type = WithFlag(info.type, ErrorInfoType::MsBusSlice);
             slice_info.ms_bus_network_error.slot = unit.ms_bus_slot;
             slice_info.ms_bus_slice_error.address = address;
             ForEachSetBit(static_cast<std::uint32_t>(slice.status), [&](std::uint32_t bit) {

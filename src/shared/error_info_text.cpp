@@ -12,13 +12,14 @@
 #include "shared/resource_categories.hpp"
 #include "shared/resource_stores.hpp"
 #include "shared/string_resources.hpp"
+#include "shared/utilities.hpp"
 
 namespace Velto::PelluxApi::Shared {
 
 namespace {
 
 bool HasType(const ErrorInfo& info, ErrorInfoType flag) {
-    return (static_cast<std::uint32_t>(info.type) & static_cast<std::uint32_t>(flag)) != 0;
+    return HasFlags(static_cast<std::uint32_t>(info.type), static_cast<std::uint32_t>(flag));
 }
 
 // The three categories of one store, in the order of ErrorInfoStringType;
@@ -145,9 +146,9 @@ FoundField ResolveField(const ErrorInfo& info, std::string_view message, std::st
 // Calls visit(title) for each set bit of `bits`, lowest first.
 template <class Visit>
 void ForEachSystemErrorTitle(std::uint32_t bits, Visit&& visit) {
-    for (std::uint32_t rest = bits; rest != 0; rest &= rest - 1) {
-        visit(GetStringResource(ResourceCategory::SystemError_Title, rest & (~rest + 1)));
-    }
+    ForEachSetBit(bits, [&](std::uint32_t bit) {
+        visit(GetStringResource(ResourceCategory::SystemError_Title, std::uint64_t{1} << bit));
+    });
 }
 
 struct StreamOutput {

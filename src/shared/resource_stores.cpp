@@ -1,8 +1,5 @@
 #include "shared/resource_stores.hpp"
 
-#include <charconv>
-#include <system_error>
-
 #include "shared/resource_categories.hpp"
 #include "shared/utilities.hpp"
 #include "shared/xml_reader.hpp"
@@ -236,18 +233,6 @@ bool ParseResourceKey(std::string_view key, std::string_view prefix, std::string
     if (suffix_at < digits_at) return false;
     return ParseUnsigned(key.data() + digits_at, key.data() + suffix_at, number, hex ? 16 : 10) ==
            ErrorCode::NoError;
-}
-
-ErrorCode ParseUnsigned(const char* begin, const char* end, std::uint32_t* value, std::uint32_t radix) {
-    if (radix < 2 || radix > 36) return ErrorCode::BadArgument;
-    return ErrorCodeFromErrc(static_cast<int>(std::from_chars(begin, end, *value, static_cast<int>(radix)).ec));
-}
-
-ErrorCode ErrorCodeFromErrc(int condition) {
-    if (condition == 0) return ErrorCode::NoError;
-    if (condition == static_cast<int>(std::errc::invalid_argument)) return ErrorCode::BadArgument;
-    if (condition == static_cast<int>(std::errc::result_out_of_range)) return ErrorCode::OutOfRange;
-    return ErrorCode::Fail;
 }
 
 }  // namespace Velto::PelluxApi::Shared

@@ -120,12 +120,4 @@ bool LoadResxDocument(const char* name, Store& store, bool (*parse)(const std::s
 bool ParseResourceKey(std::string_view key, std::string_view prefix, std::string_view suffix,
                       std::uint32_t* number, bool hex);
 
-// Reads the digits of `radix` from `begin`, stopping at the first other byte
-// or at `end`. BadArgument when there is no digit, OutOfRange when the value
-// does not fit in 32 bits; `value` is written only on success.
-ErrorCode ParseUnsigned(const char* begin, const char* end, std::uint32_t* value, std::uint32_t radix);
-
-// The error code of a std::errc condition of the standard number conversion.
-ErrorCode ErrorCodeFromErrc(int condition);
-
 }  // namespace Velto::PelluxApi::Shared

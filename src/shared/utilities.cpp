@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <system_error>
 #include <limits>
 #include <vector>
 
@@ -22,16 +23,28 @@ char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned 
 constexpr char kCommandPrefix[] = "%[COMMAND ";
 constexpr std::size_t kCommandPrefixLength = sizeof(kCommandPrefix) - 1;
 
+// std::from_chars writes the value only on success.
+template <class Integer>
+ErrorCode ParseInteger(const char* first, const char* last, Integer* out, std::uint32_t base) {
+    if (base < 2 || base > 36) return ErrorCode::BadArgument;
+    return ErrorCodeFromErrc(static_cast<int>(std::from_chars(first, last, *out, static_cast<int>(base)).ec));
+}
+
 }  // namespace
 
+ErrorCode ErrorCodeFromErrc(int condition) {
+    if (condition == 0) return ErrorCode::NoError;
+    if (condition == static_cast<int>(std::errc::invalid_argument)) return ErrorCode::BadArgument;
+    if (condition == static_cast<int>(std::errc::result_out_of_range)) return ErrorCode::OutOfRange;
+    return ErrorCode::Fail;
+}
+
 ErrorCode ParseInt32(const char* first, const char* last, std::int32_t* out, std::uint32_t base) {
-    if (base < 2 || base > 36) return ErrorCode::BadArgument;
-    std::int32_t value = 0;
-    const auto [end, error] = std::from_chars(first, last, value, static_cast<int>(base));
-    if (error == std::errc::invalid_argument) return ErrorCode::BadArgument;
-    if (error == std::errc::result_out_of_range) return ErrorCode::OutOfRange;
-    *out = value;
-    return ErrorCode::NoError;
+    return ParseInteger(first, last, out, base);
+}
+
+ErrorCode ParseUnsigned(const char* begin, const char* end, std::uint32_t* value, std::uint32_t radix) {
+    return ParseInteger(begin, end, value, radix);
 }
 
 std::uint32_t PackedStringListSize(const std::string_view* items, std::uint32_t count) {

@@ -1,6 +1,7 @@
 #pragma once
 // Small stateless text and number helpers shared by the whole module.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,6 +16,12 @@ namespace Velto::PelluxApi::Shared {
 // without a digit or with a base outside 2..36, OutOfRange when it does not
 // fit; *out is written only on success.
 ErrorCode ParseInt32(const char* first, const char* last, std::int32_t* out, std::uint32_t base);
+// The same rules for an unsigned 32-bit integer (no sign).
+ErrorCode ParseUnsigned(const char* begin, const char* end, std::uint32_t* value, std::uint32_t radix);
+
+// The error code of a std::errc condition of the standard number conversion:
+// BadArgument, OutOfRange, Fail for any other, NoError for 0.
+ErrorCode ErrorCodeFromErrc(int condition);
 
 // Size of the block PackStringList writes: 8 bytes of pointer per item plus
 // each text and its NUL. 0 when the block would not fit in 32 bits.
@@ -50,6 +57,15 @@ bool SplitFirmwareVersion(double version, std::uint32_t* major, std::uint32_t* m
 std::int32_t CompareFirmwareVersions(double a, double b);
 
 std::string_view TrimLeading(std::string_view text, char c);
+
+// Calls visit(bit number) for each set bit of `bits`, lowest first.
+template <class Visit>
+void ForEachSetBit(std::uint64_t bits, Visit&& visit) {
+    for (; bits != 0; bits &= bits - 1) visit(static_cast<std::uint32_t>(std::countr_zero(bits)));
+}
+
+// True when every bit of `flags` is set in `value`.
+constexpr bool HasFlags(std::uint32_t value, std::uint32_t flags) { return (value & flags) == flags; }
 
 // Writes a time-stamped line to the diagnostic trace (printf-style).
 void DebugTrace(const char* format, ...)

@@ -25,10 +25,12 @@ std::ptrdiff_t TableSlotOf(MemberPointer member) {
     return static_cast<std::ptrdiff_t>((words[0] - 1) / sizeof(void*));
 }
 
+// Plain text pointers: with std::string members the initialiser of the
+// 889-row table below took the compiler over ten seconds.
 struct DeclaredOperation {
-    std::string interface;
+    const char* interface;
     std::ptrdiff_t slot;
-    std::string member;
+    const char* member;
     std::ptrdiff_t tableSlot;
 };
 

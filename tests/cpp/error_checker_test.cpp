@@ -33,8 +33,6 @@ constexpr Operation kWarningSliceMap = Op("MsBus_GetWarningSliceMap");
 constexpr Operation kSliceStatus = Op("MsBus_GetSliceStatus");
 constexpr Operation kSliceStatusEx = Op("MsBus_GetSliceExtendedStatus");
 
-constexpr ErrorCode kTimeout = static_cast<ErrorCode>(0x81'0000'0006);
-
 struct Node {
     std::uint32_t vendor_id = 0;
     std::uint32_t product_code = 0;
@@ -257,29 +255,29 @@ TEST_F(ErrorCheckerTest, ToleratedFailuresAreSwallowed) {
 
 TEST_F(ErrorCheckerTest, OtherFailuresEndTheScanWithoutReports) {
     const std::function<void()> failures[] = {
-        [] { Fail(kMotionErrorCount, kTimeout); },
+        [] { Fail(kMotionErrorCount, ErrorCode::Timeout); },
         [] {
             MotionErrors(1, {});
-            Fail(kMotionError, kTimeout);
+            Fail(kMotionError, ErrorCode::Timeout);
         },
         [] {
             MotionErrors(1, {0b1});
             AxisAnswers(AxisType::Servo, 1, 1);
-            Fail(kCommsType, kTimeout);
+            Fail(kCommsType, ErrorCode::Timeout);
         },
         [] {
             Answer(kSystemError, SystemError(0b1));
             Answer(kUnitError, 0b1u);
             Answer(kCommsType, SlotCommsType::MS_Bus_Module);
             Answer(kWarningSliceMap, 0b1u);
-            Fail(kSliceStatusEx, kTimeout);
+            Fail(kSliceStatusEx, ErrorCode::Timeout);
         },
     };
     for (const auto& script : failures) {
         Simulated::Reset();
         reported_.clear();
         script();
-        EXPECT_EQ(Check(), kTimeout);
+        EXPECT_EQ(Check(), ErrorCode::Timeout);
         EXPECT_TRUE(reported_.empty());
     }
 }

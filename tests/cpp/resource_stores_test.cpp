@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -62,43 +61,6 @@ TEST(ResourceStores, ParseResourceKeyReadsTheNumberBetweenPrefixAndSuffix) {
         EXPECT_EQ(ParseResourceKey(c.key, c.prefix, c.suffix, &number, c.hex), c.found) << c.key;
         EXPECT_EQ(number, c.found ? c.number : 0xDEADu) << c.key;
     }
-}
-
-TEST(ResourceStores, ParseUnsignedReportsErrorCodes) {
-    struct Case {
-        std::string_view text;
-        std::uint32_t radix;
-        ErrorCode code;
-        std::uint32_t value;
-    };
-    const Case cases[] = {
-        {"4294967295", 10, ErrorCode::NoError, 4294967295u},
-        {"4294967296", 10, ErrorCode::OutOfRange, 7},
-        {"99999999999999999999x", 10, ErrorCode::OutOfRange, 7},
-        {"aBc9", 16, ErrorCode::NoError, 0xABC9},
-        {"12abc", 10, ErrorCode::NoError, 12},
-        {"", 10, ErrorCode::BadArgument, 7},
-        {"g1", 16, ErrorCode::BadArgument, 7},
-        {"+1", 10, ErrorCode::BadArgument, 7},
-        {" 1", 10, ErrorCode::BadArgument, 7},
-    };
-    for (const Case& c : cases) {
-        std::uint32_t value = 7;
-        EXPECT_EQ(ParseUnsigned(c.text.data(), c.text.data() + c.text.size(), &value, c.radix), c.code) << c.text;
-        EXPECT_EQ(value, c.value) << c.text;
-    }
-    // The end bounds the digits even when more follow in memory.
-    const char* digits = "12345";
-    std::uint32_t value = 0;
-    EXPECT_EQ(ParseUnsigned(digits, digits + 2, &value, 10), ErrorCode::NoError);
-    EXPECT_EQ(value, 12u);
-}
-
-TEST(ResourceStores, ErrorCodeFromErrc) {
-    EXPECT_EQ(ErrorCodeFromErrc(0), ErrorCode::NoError);
-    EXPECT_EQ(ErrorCodeFromErrc(EINVAL), ErrorCode::BadArgument);
-    EXPECT_EQ(ErrorCodeFromErrc(ERANGE), ErrorCode::OutOfRange);
-    EXPECT_EQ(ErrorCodeFromErrc(EIO), ErrorCode::Fail);
 }
 
 TEST(ResourceStores, FindResourceStringIsEmptyForMissingCategoryOrKey) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shared/utilities.hpp"
@@ -42,6 +44,43 @@ TEST(Utilities, ParseInt32FollowsFromCharsRules) {
         EXPECT_EQ(ParseInt32(c.text, c.text + std::strlen(c.text), &out, c.base), c.code) << c.text;
         EXPECT_EQ(out, c.value) << c.text;
     }
+}
+
+TEST(Utilities, ParseUnsignedReportsErrorCodes) {
+    struct Case {
+        std::string_view text;
+        std::uint32_t radix;
+        ErrorCode code;
+        std::uint32_t value;
+    };
+    const Case cases[] = {
+        {"4294967295", 10, ErrorCode::NoError, 4294967295u},
+        {"4294967296", 10, ErrorCode::OutOfRange, 7},
+        {"99999999999999999999x", 10, ErrorCode::OutOfRange, 7},
+        {"aBc9", 16, ErrorCode::NoError, 0xABC9},
+        {"12abc", 10, ErrorCode::NoError, 12},
+        {"", 10, ErrorCode::BadArgument, 7},
+        {"g1", 16, ErrorCode::BadArgument, 7},
+        {"+1", 10, ErrorCode::BadArgument, 7},
+        {" 1", 10, ErrorCode::BadArgument, 7},
+    };
+    for (const Case& c : cases) {
+        std::uint32_t value = 7;
+        EXPECT_EQ(ParseUnsigned(c.text.data(), c.text.data() + c.text.size(), &value, c.radix), c.code) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+    // The end bounds the digits even when more follow in memory.
+    const char* digits = "12345";
+    std::uint32_t value = 0;
+    EXPECT_EQ(ParseUnsigned(digits, digits + 2, &value, 10), ErrorCode::NoError);
+    EXPECT_EQ(value, 12u);
+}
+
+TEST(Utilities, ErrorCodeFromErrc) {
+    EXPECT_EQ(ErrorCodeFromErrc(0), ErrorCode::NoError);
+    EXPECT_EQ(ErrorCodeFromErrc(EINVAL), ErrorCode::BadArgument);
+    EXPECT_EQ(ErrorCodeFromErrc(ERANGE), ErrorCode::OutOfRange);
+    EXPECT_EQ(ErrorCodeFromErrc(EIO), ErrorCode::Fail);
 }
 
 TEST(Utilities, PackStringListLaysPointersThenTexts) {
@@ -158,6 +197,13 @@ TEST(Utilities, FirmwareVersionOutsideRangeGivesZeroParts) {
         EXPECT_FALSE(SplitFirmwareVersion(version, &p[0], &p[1], &p[2], &p[3])) << version;
         EXPECT_EQ((std::vector<std::uint32_t>{p[0], p[1], p[2], p[3]}), (std::vector<std::uint32_t>{0, 0, 0, 0}));
     }
+}
+
+TEST(Utilities, HasFlagsWantsEveryBit) {
+    EXPECT_TRUE(HasFlags(0b110, 0b010));
+    EXPECT_TRUE(HasFlags(0b110, 0b110));
+    EXPECT_FALSE(HasFlags(0b110, 0b011));
+    EXPECT_TRUE(HasFlags(0, 0));
 }
 
 TEST(Utilities, TrimLeading) {

@@ -8,7 +8,7 @@ from conftest import LIB_DIR
 def run_python(code):
     """Runs code in a fresh interpreter that imports from the build tree."""
     script = f"import sys; sys.path.insert(0, {str(LIB_DIR)!r})\n" + textwrap.dedent(code)
-    return subprocess.run([sys.executable, "-c", script], capture_output=True, text=True)
+    return subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60)
 
 
 def test_module_attributes(V):
