@@ -11,13 +11,14 @@ namespace {
 class BasicFunctionInfoBridge {
 public:
     BasicFunctionInfoBridge(const PyBasicFunctionInfoCallback& handler, std::exception_ptr* captured)
-        : handler_(&handler), captured_(captured) {}
+        : handler_(&handler), captured_(captured), owner_(ConnectionHandle::Innermost()) {}
 
     void operator()(std::string_view name, std::uint32_t number, std::string_view text, Shared::BasicDataType type,
                     std::uint32_t count, const Shared::BasicDataType* param_types,
                     const std::string_view* param_names) const {
         py::gil_scoped_acquire gil;
         try {
+            InsideConnection inside(owner_);
             if (count != 0 && (param_types == nullptr || param_names == nullptr)) {
                 throw PyVeltoConnectionException(Shared::ErrorCode::BadResponse);
             }
@@ -34,6 +35,7 @@ public:
 private:
     const PyBasicFunctionInfoCallback* handler_;
     std::exception_ptr* captured_;
+    const ConnectionHandle* owner_;
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "binding/connection.hpp"
 #include "shared/callbacks.hpp"
 #include "shared/enums.hpp"
 
@@ -29,15 +30,18 @@ using PyBasicFunctionInfoCallback =
 // Calls the caller's handler; whatever it throws is kept in the calling
 // method's slot (replacing an earlier one) and the module sees a normal
 // return: nothing, or false for callbacks that answer a bool. The bridge
-// refers to the handler, which the method keeps alive for the operation.
+// refers to the handler, which the method keeps alive for the operation, and
+// remembers the connection whose call made it, so that the handler cannot
+// release that connection under its own operation.
 template <class Result, class... Args>
 class CallbackBridge {
 public:
     CallbackBridge(const std::function<Result(Args...)>& handler, std::exception_ptr* captured)
-        : handler_(&handler), captured_(captured) {}
+        : handler_(&handler), captured_(captured), owner_(ConnectionHandle::Innermost()) {}
 
     Result operator()(Args... args) const {
         try {
+            InsideConnection inside(owner_);
             return (*handler_)(std::forward<Args>(args)...);
         } catch (...) {
             *captured_ = std::current_exception();
@@ -48,6 +52,7 @@ public:
 private:
     const std::function<Result(Args...)>* handler_;
     std::exception_ptr* captured_;
+    const ConnectionHandle* owner_;
 };
 
 // An empty handler gives an empty callback: the module then calls nothing.

@@ -2,8 +2,11 @@
 
 #include <pybind11/eval.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "shared/connection_loader.hpp"
 #include "shared/error_codes.hpp"
@@ -24,13 +27,40 @@ const char* PyVeltoConnectionException::what() const noexcept {
     }
 }
 
+namespace {
+
+// The connections the current thread works for, innermost last: its own calls
+// and the callbacks it runs for the operations of calls on other threads.
+thread_local std::vector<const ConnectionHandle*> t_inside;
+
+void PopInside(const ConnectionHandle* handle) noexcept {
+    const auto last = std::find(t_inside.rbegin(), t_inside.rend(), handle);
+    if (last != t_inside.rend()) t_inside.erase(std::next(last).base());
+}
+
+}  // namespace
+
+InsideConnection::InsideConnection(const ConnectionHandle* handle) : handle_(handle) {
+    if (handle_ != nullptr) t_inside.push_back(handle_);
+}
+
+InsideConnection::~InsideConnection() {
+    if (handle_ != nullptr) PopInside(handle_);
+}
+
+const ConnectionHandle* ConnectionHandle::Innermost() noexcept {
+    return t_inside.empty() ? nullptr : t_inside.back();
+}
+
 IConnection& ConnectionHandle::Enter() {
     if (connection == nullptr) throw PyVeltoConnectionException(ErrorCode::InvalidContext);
+    t_inside.push_back(this);
     calls_in_flight_.fetch_add(1);
     return *connection;
 }
 
 void ConnectionHandle::Leave() noexcept {
+    PopInside(this);
     // The detaching thread sets its flag before it looks at the count, and we
     // look at the flag after changing the count: one of us sees the other.
     if (calls_in_flight_.fetch_sub(1) == 1 && detaching_.load()) {
@@ -40,6 +70,9 @@ void ConnectionHandle::Leave() noexcept {
 }
 
 IConnection* ConnectionHandle::Detach() {
+    if (std::find(t_inside.begin(), t_inside.end(), this) != t_inside.end()) {
+        throw std::runtime_error("a connection cannot be released from inside one of its own calls or callbacks");
+    }
     IConnection* const detached = std::exchange(connection, nullptr);
     if (detached == nullptr) return nullptr;
     detaching_.store(true);

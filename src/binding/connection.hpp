@@ -49,13 +49,31 @@ public:
 
     // Empties the handle and waits, with the GIL released, until the calls in
     // flight have left. Returns the interface they used (null if empty).
+    // Refused from inside one of the connection's own calls or callbacks,
+    // which would wait for itself.
     Shared::IConnection* Detach();
+
+    // The connection whose call the current thread is innermost in, or null.
+    static const ConnectionHandle* Innermost() noexcept;
 
 private:
     std::atomic<std::uint32_t> calls_in_flight_{0};
     std::atomic<bool> detaching_{false};
     std::mutex mutex_;
     std::condition_variable all_left_;
+};
+
+// Marks the current thread as working for `handle` (a callback of one of its
+// operations, possibly on a thread of the module) for the scope's duration.
+class InsideConnection {
+public:
+    explicit InsideConnection(const ConnectionHandle* handle);
+    InsideConnection(const InsideConnection&) = delete;
+    InsideConnection& operator=(const InsideConnection&) = delete;
+    ~InsideConnection();
+
+private:
+    const ConnectionHandle* handle_;
 };
 
 // One method's use of the connection, from the handle check to its return.

@@ -292,3 +292,24 @@ def test_release_waits_for_calls_in_flight(V, sim, tcp):
     names = [call.name for call in sim.calls()]
     assert names == ["OpenConnection", "IsConnected", "CloseConnection", "Release"]
     assert sim.calls()[0].result == 0 and not any(call.after_release for call in sim.calls())
+
+
+def test_release_from_inside_its_own_call_is_refused(V, sim):
+    # An event reported during IsConnected runs on the calling thread, inside
+    # the call: a release there would wait for itself, so it is refused.
+    refusals = []
+
+    def on_event(kind, code, text):
+        try:
+            connection.__exit__(None, None, None)
+        except RuntimeError as error:
+            refusals.append(str(error))
+
+    connection = V.VeltoConnectionTCP(on_event)
+    sim.script("IsConnected", result=1, events=[(0, 5, "ping")])
+    assert connection.IsConnected() is True
+    assert refusals == ["a connection cannot be released from inside one of its own calls or callbacks"]
+
+    sim.script("IsConnected", result=0)
+    assert connection.__exit__(None, None, None) is True
+    assert connection.IsConnected() is False
