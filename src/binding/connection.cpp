@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -82,6 +83,16 @@ IConnection* ConnectionHandle::Detach() {
         all_left_.wait(lock, [this] { return calls_in_flight_.load() == 0; });
     }
     return detached;
+}
+
+static_assert(std::is_standard_layout_v<PyVeltoConnectionWrapperTCP> &&
+                  std::is_standard_layout_v<PyVeltoConnectionWrapperHUBRIX> &&
+                  std::is_standard_layout_v<PyVeltoConnectionWrapperCorvana>,
+              "ConnectionSelf takes a subclass object's address for its base part");
+
+ConnectionHandle& RequireHandle(ConnectionSelf self) {
+    if (self.object == nullptr) throw PyVeltoConnectionException(ErrorCode::InvalidContext);
+    return self.object->handle();
 }
 
 void PyVeltoConnectionWrapper::CreateContext(ConnectionType type, const EventCallback& callback) {

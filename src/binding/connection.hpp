@@ -125,7 +125,47 @@ public:
     explicit PyVeltoConnectionWrapperCorvana(const Shared::EventCallback& callback);
 };
 
+// A connection object as the `self` of a method. An object made with
+// __new__ alone (its __init__ never ran) has no native object yet: it arrives
+// with `object` null and behaves like an object without interface, instead of
+// the binding library handing out uninitialised storage.
+struct ConnectionSelf {
+    PyVeltoConnectionWrapper* object = nullptr;
+};
+
+// The handle of `self`; throws InvalidContext when it has none.
+ConnectionHandle& RequireHandle(ConnectionSelf self);
+
 // VeltoConnection as registered; later families add their methods to it.
 py::class_<PyVeltoConnectionWrapper> ConnectionClass(py::module_& module);
 
 }  // namespace Velto::PelluxApi::Python
+
+namespace pybind11::detail {
+
+template <>
+class type_caster<Velto::PelluxApi::Python::ConnectionSelf> {
+    using Wrapper = Velto::PelluxApi::Python::PyVeltoConnectionWrapper;
+
+public:
+    PYBIND11_TYPE_CASTER(Velto::PelluxApi::Python::ConnectionSelf, const_name<Wrapper>());
+
+    bool load(handle source, bool /*convert*/) {
+        const type_info* wrapper = get_type_info(typeid(Wrapper));
+        if (wrapper == nullptr || !isinstance(source, handle(reinterpret_cast<PyObject*>(wrapper->type)))) {
+            return false;
+        }
+        // The connection classes derive singly and without virtual functions,
+        // so every instance holds one native object whose address is that of
+        // its PyVeltoConnectionWrapper part.
+        value_and_holder native = reinterpret_cast<instance*>(source.ptr())->get_value_and_holder();
+        value.object = native.holder_constructed() ? static_cast<Wrapper*>(native.value_ptr()) : nullptr;
+        return true;
+    }
+
+    static handle cast(const Velto::PelluxApi::Python::ConnectionSelf&, return_value_policy, handle) {
+        pybind11_fail("a connection object's self is never returned to Python");
+    }
+};
+
+}  // namespace pybind11::detail

@@ -35,12 +35,16 @@ void RegisterConnectionExceptionTranslator(py::module_&) { py::register_exceptio
 void RegisterConnectionClass(py::module_& module) {
     py::class_<PyVeltoConnectionWrapper>(module, "VeltoConnection")
         .def("__exit__",
-             [](PyVeltoConnectionWrapper& self, const std::optional<py::type>& exc_type, const py::object&,
+             [](ConnectionSelf self, const std::optional<py::type>& exc_type, const py::object&,
                 const py::object&) {
-                 self.ReleaseModule();
+                 if (self.object == nullptr) throw PyVeltoConnectionException(Shared::ErrorCode::InvalidContext);
+                 self.object->ReleaseModule();
                  return !exc_type.has_value();
              })
-        .def("__enter__", [](const PyVeltoConnectionWrapper& self) { return self; });
+        .def("__enter__", [](ConnectionSelf self) {
+            // An object whose __init__ never ran has no connection to share.
+            return self.object == nullptr ? PyVeltoConnectionWrapper() : *self.object;
+        });
 }
 
 void RegisterConnectionSubclasses(py::module_& module) {

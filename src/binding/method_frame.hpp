@@ -590,8 +590,8 @@ struct Frame<Operation, GilUse, Types<Adapters...>, Types<Outputs...>> {
     using Result = typename Shape<Outputs...>::type;
     using GilGuard = std::conditional_t<GilUse == Gil::Release, py::gil_scoped_release, KeepGil>;
 
-    static Result Call(PyVeltoConnectionWrapper& self, typename Adapters::Python... arguments) {
-        ConnectionCall call(self.handle());
+    static Result Call(ConnectionSelf self, typename Adapters::Python... arguments) {
+        ConnectionCall call(RequireHandle(self));
         const auto all = std::forward_as_tuple(arguments...);
         std::tuple<Adapters...> adapters{Adapters(arguments, all)...};
         CheckWriteableFromLast(adapters, std::index_sequence_for<Adapters...>{});
@@ -690,10 +690,9 @@ void DefUndocumented(Class& cls, const char* name) {
 template <auto Operation, auto kWithoutConnection, class Class>
 void DefQuery(Class& cls, const char* name, std::string_view summary, std::string_view returns) {
     struct Query {
-        static decltype(kWithoutConnection) Call(PyVeltoConnectionWrapper& self) {
-            ConnectionHandle& handle = self.handle();
-            if (handle.connection == nullptr) return kWithoutConnection;
-            ConnectionCall call(handle);
+        static decltype(kWithoutConnection) Call(ConnectionSelf self) {
+            if (self.object == nullptr || self.object->handle().connection == nullptr) return kWithoutConnection;
+            ConnectionCall call(self.object->handle());
             return (call.connection().*Operation)();
         }
     };

@@ -313,3 +313,17 @@ def test_release_from_inside_its_own_call_is_refused(V, sim):
     sim.script("IsConnected", result=0)
     assert connection.__exit__(None, None, None) is True
     assert connection.IsConnected() is False
+
+
+@pytest.mark.parametrize("name", ["VeltoConnection", "VeltoConnectionTCP", "VeltoConnectionCorvana"])
+def test_objects_whose_init_never_ran_have_no_interface(V, sim, name):
+    cls = getattr(V, name)
+    bare = cls.__new__(cls)
+    assert bare.IsConnected() is False
+    assert bare.GetConnectionType() == V.ConnectionType.Unknown
+    for call in (bare.OpenConnection, lambda: bare.SetTcpPort(1), lambda: bare.__exit__(None, None, None)):
+        with pytest.raises(V.VeltoConnectionError) as raised:
+            call()
+        assert raised.value.args[1] == V.ErrorCode.InvalidContext
+    assert bare.__enter__().IsConnected() is False
+    assert sim.calls() == []
