@@ -66,10 +66,19 @@ void BindField(py::class_<typename MemberTraits<Member>::RecordType>& cls, const
     }
 }
 
+// The storage the binding library allocates for an instance that was made by
+// __new__ alone, without __init__: a record with its defaults rather than
+// uninitialised bytes. The library frees it as it frees a record of its own.
+template <class Record>
+void* NewDefaultRecord(std::size_t) {
+    return new Record();
+}
+
 // Registers the class of Record with its no-argument constructor and fields.
 template <class Record>
 py::class_<Record> RegisterRecord(py::module_& module, const char* doc) {
     py::class_<Record> cls(module, Shared::RecordFields<Record>::kName, doc);
+    py::detail::get_type_info(typeid(Record))->operator_new = &NewDefaultRecord<Record>;
     cls.def(py::init<>());
     Shared::RecordFields<Record>::ForEach(
         [&cls]<auto Member, std::size_t Offset>(const char* name, const char* field_doc) {
