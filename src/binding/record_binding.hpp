@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include <pybind11/pybind11.h>
 
@@ -31,6 +32,13 @@ using ArrayViewOf = Shared::ArrayMemberWrapper<
     std::remove_extent_t<typename MemberTraits<Member>::FieldType>,
     std::extent_v<typename MemberTraits<Member>::FieldType>>;
 
+// A field's setter carries the field's name, so that a value that does not
+// convert is reported as "<field>(): incompatible function arguments".
+template <class Setter>
+py::cpp_function NamedSetter(const char* name, Setter&& setter) {
+    return py::cpp_function(std::forward<Setter>(setter), py::name(name));
+}
+
 template <auto Member, std::size_t Offset>
 void BindField(py::class_<typename MemberTraits<Member>::RecordType>& cls, const char* name,
                const char* doc) {
@@ -47,7 +55,9 @@ void BindField(py::class_<typename MemberTraits<Member>::RecordType>& cls, const
                       py::keep_alive<0, 1>()));
     } else if constexpr (std::is_class_v<Field>) {
         // A nested record refers into its container and keeps it alive.
-        cls.def_readwrite(name, Member, doc);
+        cls.def_property(
+            name, [](Record& record) -> Field& { return record.*Member; },
+            NamedSetter(name, [](Record& record, const Field& value) { record.*Member = value; }), doc);
     } else {
         // By value through the field's bytes: a 64-bit field may sit on a
         // 4-byte boundary, where a reference to it would be misaligned.
@@ -59,9 +69,9 @@ void BindField(py::class_<typename MemberTraits<Member>::RecordType>& cls, const
                             sizeof value);
                 return value;
             },
-            [](Record& record, Field value) {
+            NamedSetter(name, [](Record& record, Field value) {
                 std::memcpy(reinterpret_cast<std::byte*>(&record) + Offset, &value, sizeof value);
-            },
+            }),
             doc);
     }
 }
