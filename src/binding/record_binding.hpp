@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -76,20 +77,27 @@ void BindField(py::class_<typename MemberTraits<Member>::RecordType>& cls, const
     }
 }
 
-// The storage the binding library allocates for an instance that was made by
-// __new__ alone, without __init__: a record with its defaults rather than
-// uninitialised bytes. The library frees it as it frees a record of its own.
+// A record with its defaults and every padding byte zero, so that all the
+// bytes a connection module receives are defined (value-initialisation does
+// not clear padding with every compiler).
 template <class Record>
-void* NewDefaultRecord(std::size_t) {
-    return new Record();
+Record* NewDefaultRecord() {
+    void* storage = ::operator new(sizeof(Record));
+    std::memset(storage, 0, sizeof(Record));
+    return new (storage) Record;
 }
 
 // Registers the class of Record with its no-argument constructor and fields.
 template <class Record>
 py::class_<Record> RegisterRecord(py::module_& module, const char* doc) {
     py::class_<Record> cls(module, Shared::RecordFields<Record>::kName, doc);
-    py::detail::get_type_info(typeid(Record))->operator_new = &NewDefaultRecord<Record>;
-    cls.def(py::init<>());
+    // An instance made by __new__ alone gets its storage from the binding
+    // library on first use: a default record too, not uninitialised bytes.
+    // The library frees it as it frees a record of its own.
+    py::detail::get_type_info(typeid(Record))->operator_new = [](std::size_t) -> void* {
+        return NewDefaultRecord<Record>();
+    };
+    cls.def(py::init(&NewDefaultRecord<Record>));
     Shared::RecordFields<Record>::ForEach(
         [&cls]<auto Member, std::size_t Offset>(const char* name, const char* field_doc) {
             BindField<Member, Offset>(cls, name, field_doc);
