@@ -39,8 +39,9 @@ TEST(Records, FieldsReadTheContractLayout) {
     ProcessInfo process;
     std::memcpy(&process, process_bytes.data(), sizeof process);
     EXPECT_EQ(process.line, 11);
-    EXPECT_EQ(process.time_millisecond, 123456789012345u);
-    EXPECT_EQ(process.cpu_usage, 99.5);
+    // By value: a reference to a packed 64-bit field may be misaligned.
+    EXPECT_EQ(std::uint64_t{process.time_millisecond}, 123456789012345u);
+    EXPECT_EQ(double{process.cpu_usage}, 99.5);
 
     std::array<unsigned char, sizeof(ErrorInfo)> error_bytes{};
     Put(error_bytes, 36 + 80, true);
