@@ -39,7 +39,9 @@ constexpr RegistrationStep kDefinitionSteps[] = {
     RegisterVersionAttributes,
     RegisterConnectionClass,
     RegisterConnectionMethods,
-    RegisterTableVrIoMethods, RegisterMsBusMethods,
+    RegisterTableVrIoMethods,
+    RegisterMsBusMethods,
+    RegisterScopeControlMethods,
     RegisterConnectionSubclasses,
 };
 

@@ -29,7 +29,9 @@ void RegisterVersionAttributes(py::module_& module);
 // VeltoConnection with __exit__ and __enter__; the method families follow it.
 void RegisterConnectionClass(py::module_& module);
 void RegisterConnectionMethods(py::module_& module);
-void RegisterTableVrIoMethods(py::module_& module); void RegisterMsBusMethods(py::module_& module);
+void RegisterTableVrIoMethods(py::module_& module);
+void RegisterMsBusMethods(py::module_& module);
+void RegisterScopeControlMethods(py::module_& module);
 // VeltoConnectionTCP, VeltoConnectionHUBRIX and VeltoConnectionCorvana.
 void RegisterConnectionSubclasses(py::module_& module);
 
