@@ -42,6 +42,7 @@ constexpr RegistrationStep kDefinitionSteps[] = {
     RegisterTableVrIoMethods,
     RegisterMsBusMethods,
     RegisterScopeControlMethods,
+    RegisterCommandMethods,
     RegisterConnectionSubclasses,
 };
 

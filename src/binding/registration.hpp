@@ -32,6 +32,7 @@ void RegisterConnectionMethods(py::module_& module);
 void RegisterTableVrIoMethods(py::module_& module);
 void RegisterMsBusMethods(py::module_& module);
 void RegisterScopeControlMethods(py::module_& module);
+void RegisterCommandMethods(py::module_& module);
 // VeltoConnectionTCP, VeltoConnectionHUBRIX and VeltoConnectionCorvana.
 void RegisterConnectionSubclasses(py::module_& module);
 
