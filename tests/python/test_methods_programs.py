@@ -1,5 +1,6 @@
 """Programs, files and BASIC functions: signatures, overloads, defaults,
 callbacks and results."""
+import re
 import struct
 
 import pytest
@@ -74,11 +75,17 @@ def signature_arguments(line):
     return arguments
 
 
-def test_signatures(V):
+def test_signatures_and_argument_lines(V):
     for name, overloads in SIGNATURES.items():
-        lines = [line.split(". ", 1)[-1] for line in getattr(V.VeltoConnection, name).__doc__.splitlines()
-                 if line.split(". ", 1)[-1].startswith(name + "(self")]
-        assert [signature_arguments(line) for line in lines] == overloads, name
+        doc = getattr(V.VeltoConnection, name).__doc__
+        if len(overloads) > 1:
+            doc = doc.split("\n\n", 1)[1]  # pybind11's summary of the overloads
+        parts = re.split(r"^(?:\d+\. )?(?=" + name + r"\(self)", doc, flags=re.MULTILINE)[1:]
+        assert [signature_arguments(part.split("\n", 1)[0]) for part in parts] == overloads, name
+        for part, arguments in zip(parts, overloads):
+            assert re.findall(r'^    "(\w+)": ', part, re.MULTILINE) == [argument for argument, _ in arguments], name
+            assert ("\n\nArgs:\n" in part) == bool(arguments), name
+            assert re.search(r"\n\nReturns:\n    \S", part), name
 
 
 @pytest.mark.parametrize("call, slot, expected", [
