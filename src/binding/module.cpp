@@ -43,6 +43,7 @@ constexpr RegistrationStep kDefinitionSteps[] = {
     RegisterMsBusMethods,
     RegisterScopeControlMethods,
     RegisterCommandMethods,
+    RegisterProgramMethods,
     RegisterConnectionSubclasses,
 };
 

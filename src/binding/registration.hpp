@@ -33,6 +33,7 @@ void RegisterTableVrIoMethods(py::module_& module);
 void RegisterMsBusMethods(py::module_& module);
 void RegisterScopeControlMethods(py::module_& module);
 void RegisterCommandMethods(py::module_& module);
+void RegisterProgramMethods(py::module_& module);
 // VeltoConnectionTCP, VeltoConnectionHUBRIX and VeltoConnectionCorvana.
 void RegisterConnectionSubclasses(py::module_& module);
 
