@@ -109,8 +109,9 @@ def test_names_arguments_defaults_and_summaries(V, name):
     summary, expected = METHODS[name]
     found = overloads(getattr(V.VeltoConnection, name))
     assert [split_parameters(signature) for signature, _ in found] == expected
-    for signature, text in found:
+    for (signature, text), parameters in zip(found, expected):
         assert signature.endswith(" -> None")
+        assert re.findall(r'^    "(\w+)": \S', text, re.MULTILINE) == [name for name, _ in parameters]
         assert text.split("\n", 1)[0] == summary
         assert text.rstrip("\n").endswith("\n\nReturns:\n    None")
 
