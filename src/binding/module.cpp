@@ -44,6 +44,7 @@ constexpr RegistrationStep kDefinitionSteps[] = {
     RegisterScopeControlMethods,
     RegisterCommandMethods,
     RegisterProgramMethods,
+    RegisterMoveMethods,
     RegisterConnectionSubclasses,
 };
 

@@ -8,10 +8,11 @@
 // NumpyArray<T>: a C-contiguous, aligned NumPy array of element type T. An
 // array of exactly that dtype is used in place (the first, non-converting
 // pass of overload resolution takes only those); anything else is converted
-// into a new array by NumPy without forced casting. Integer arrays given as
-// plain Python sequences are converted element by element instead, with the
-// range checks of a scalar argument: floats and out-of-range values do not
-// convert (NumPy would truncate or wrap them).
+// into a new array by NumPy without forced casting. Number arrays given as
+// plain Python sequences are converted element by element instead, by the
+// rules of a scalar argument of the element type: for integers floats and
+// out-of-range values do not convert (NumPy would truncate or wrap them), for
+// floating point None and str do not (NumPy would make NaN or parse text).
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -95,7 +96,7 @@ struct type_caster<Velto::PelluxApi::Python::NumpyArray<T>> {
             return true;
         }
         if (!convert) return false;
-        if constexpr (std::is_integral_v<T>) {
+        if constexpr (std::is_arithmetic_v<T>) {
             if (!PyObject_CheckBuffer(src.ptr())) return LoadElementByElement(src);
         }
         auto& api = npy_api::get();
@@ -130,7 +131,8 @@ private:
             T* out = result.mutable_data();
             for (ssize_t i = 0; i < objects.size(); ++i) {
                 make_caster<T> element;
-                if (!element.load(handle(items[i]), false)) return false;
+                // A float element takes an int as a float argument does.
+                if (!element.load(handle(items[i]), std::is_floating_point_v<T>)) return false;
                 out[i] = cast_op<T>(element);
             }
             value.array = std::move(result);

@@ -57,6 +57,26 @@ def test_input_arrays_in_place_or_converted(V, sim, conn):
     assert sim.last_call("MoveAbsMulti").args["axis"] == -1
 
 
+@pytest.mark.parametrize("argument", [None, [None], ["1.5"], [1.0, "nan"], [[1.0, 2.0], [3.0]], [1j]])
+def test_float_arrays_refuse_what_a_float_argument_refuses(V, sim, conn, argument):
+    with pytest.raises(TypeError):
+        conn.MoveAbsMulti(argument)
+    assert sim.call_count("MoveAbsMulti") == 0
+
+
+def test_float_arrays_take_numbers_element_by_element(V, sim, conn):
+    cases = [
+        ([1, 2.5, True], [1.0, 2.5, 1.0]),
+        ((np.float32(0.5), np.int64(-3)), [0.5, -3.0]),
+        ([[1, 2], [3, 4]], [1.0, 2.0, 3.0, 4.0]),
+        (range(2), [0.0, 1.0]),
+        (4.5, [4.5]),
+    ]
+    for argument, expected in cases:
+        conn.MoveAbsMulti(argument)
+        assert sim.last_call("MoveAbsMulti").args["pos"] == simctl.Elements(len(expected), expected)
+
+
 @pytest.mark.parametrize("argument", [
     [1.5], [2**31], [-2**31 - 1], ["1"], [None], np.array([1, 2], dtype=np.int64), np.array([1.0]), "12", {1: 2}])
 def test_integer_arrays_refuse_what_would_be_truncated_or_wrapped(V, sim, conn, argument):

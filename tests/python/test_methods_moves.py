@@ -1,0 +1,226 @@
+"""The move methods: names, argument names and defaults, the defaults that
+reach the controller, overloads chosen by the number of arguments, the arrays
+of the multi-axis moves and what never reaches the controller."""
+import re
+
+import numpy as np
+import pytest
+
+import simctl
+
+REQUIRED = object()
+LINEAR = [("pos", REQUIRED), ("axis", "-1")]
+ARC = [("axis", REQUIRED), ("finishBase", REQUIRED), ("finishNext", REQUIRED), ("centreBase", REQUIRED),
+       ("centreNext", REQUIRED), ("direction", REQUIRED)]
+HELIX = ARC + [("linearDistance", REQUIRED), ("mode", REQUIRED), ("transitionAngle", "0"), ("tableOutput", "0")]
+SPHERE = [("axis", REQUIRED), ("endMidX", REQUIRED), ("endMidY", REQUIRED), ("endMidZ", REQUIRED),
+          ("centreX", REQUIRED), ("centreY", REQUIRED), ("centreZ", REQUIRED), ("mode", "0"), ("gtpi", "0"),
+          ("rotau", "0"), ("rotav", "0"), ("rotaw", "0"), ("rotap", "0")]
+SEQUENCE = [("axis", REQUIRED), ("tablePointer", REQUIRED), ("nAxes", REQUIRED), ("nPoints", REQUIRED),
+            ("options", REQUIRED), ("radius", REQUIRED), ("tableOutput", "0"), ("transitionAngle", "0")]
+MOTION = ["axis", "speed", "accel", "decel", "jerk"]
+MOTION_SP = ["axis", "forceSpeed", "startMoveSpeed", "endMoveSpeed", "forceAccel", "forceDecel", "forceJerk",
+             "forceRamp", "forceDwell"]
+
+# name: (first line of the summary, [arguments of each overload in registration order])
+METHODS = {
+    "MoveRel": ("Incremental move of single axis", [LINEAR]),
+    "MoveRelMulti": ("Incremental move of multiple axes", [[("dist", REQUIRED), ("axis", "-1")]]),
+    "MoveRelSp": ("Incremental move of single axis with speed changed between moves", [LINEAR]),
+    "MoveRelSpMulti": ("Incremental move of multiple axes with speed changed between moves",
+                       [[("dist", REQUIRED), ("axis", "-1")]]),
+    "MoveAbs": ("Absolute positional move of single axis", [LINEAR]),
+    "MoveAbsMulti": ("Absolute positional move of multiple axes", [LINEAR]),
+    "MoveAbsSp": ("Absolute positional move of single axis with speed changed between moves", [LINEAR]),
+    "MoveAbsSpMulti": ("Absolute positional move of multiple axes with speed changed between moves", [LINEAR]),
+    "MoveCirc": ("Moves 2 orthogonal axes in such a way as to produce a circular arc at the tool point.",
+                 [ARC + [("transitionAngle", "0"), ("tableOutput", "-1")]]),
+    "MoveCircSp": ("Works as MoveCirc and additionally allows vector speed to be changed when using multiple moves "
+                   "in the look ahead buffer when MERGE = ON , using additional parameters FORCE_SPEED and "
+                   "ENDMOVE_SPEED.", [ARC + [("transitionAngle", "0"), ("tableOutput", "0")]]),
+    "MoveHelical": ("Performs a helical move.", [HELIX]),
+    "MoveHelicalSp": ("Performs a helical move the same as MHELICAL and additionally allows vector speed to be "
+                      "changed when using multiple moves in the buffer.", [HELIX]),
+    "MoveSpherical": ("Moves the three axis group defined in BASE along a spherical path with a vector speed "
+                      "determined by the SPEED set in the first axis of the BASE array.", [SPHERE]),
+    "MoveSphericalSp": ("Performs a spherical move the same as MSPHERICAL and additionally allows vector speed to be "
+                        "changed when using multiple moves in the look ahead buffer", [SPHERE]),
+    "MoveRelSeq": ("Function allows a sequence of relative movements to be loaded via TABLE values.", [SEQUENCE]),
+    "MoveAbsSeq": ("Function allows a sequence of absolute movements to be loaded via TABLE values.", [SEQUENCE]),
+    "MoveModify": ("MOVEMODIFY will change the absolute end position of a single axis MOVE , MOVEABS , MOVESP , "
+                   "MOVEABSSP or MOVEMODIFY that is in the last position in the movement buffer.",
+                   [[("position", REQUIRED), ("axis", "-1")]]),
+    "MovePick": ("MOVEPICK is a new move type aimed at making it much simpler to program fast pick and place "
+                 "operations",
+                 [[("axis", REQUIRED), ("mode", REQUIRED), ("x", REQUIRED), ("y", REQUIRED), ("z", REQUIRED),
+                   ("withdraw", REQUIRED), ("overlapControlA", "0.5"), ("overlapControlB", "0.5"), ("u", "0"),
+                   ("v", "0"), ("w", "0"), ("withdrawControl", "1"), ("xyControl", "1"), ("approachControl", "1")]]),
+    "MoveLink": ("The linked move command is designed for controlling movements such as:",
+                 [[("axis", REQUIRED), ("distance", REQUIRED), ("link_dist", REQUIRED), ("link_acc", REQUIRED),
+                   ("link_dec", REQUIRED), ("link_axis", "-1"), ("link_options", "0"), ("link_pos", "0"),
+                   ("base_dist", "0"), ("y_dist", "0"), ("z_dist", "0"), ("u_dist", "0"), ("v_dist", "0"),
+                   ("w_dist", "0")]]),
+    "SetMotion": ("Function used to pre-set the parameter list for a subsequent move using just one command.",
+                  [[(name, REQUIRED) for name in MOTION[:n]] for n in range(5, 1, -1)]),
+    "SetMotionSp": ("SET_MOTIONSP is used to pre-set the parameter list for a subsequent MOVESP, MOVEABSSP, "
+                    "MOVECIRCSP etc. using just one command.",
+                    [[(name, REQUIRED) for name in MOTION_SP[:n]] for n in range(9, 1, -1)]),
+}
+
+
+@pytest.fixture
+def tcp(V, sim):
+    connection = V.VeltoConnectionTCP()
+    yield connection
+    sim.reset()
+    try:
+        connection.__exit__(None, None, None)
+    except V.VeltoConnectionError:
+        pass  # released by the test
+
+
+def split_parameters(signature):
+    """[(name, default text or REQUIRED)] of a pybind11 signature line, self left out."""
+    inner = signature[signature.index("(") + 1:signature.rindex(") -> ")]
+    parts, depth, start = [], 0, 0
+    for index, char in enumerate(inner + ","):
+        depth += char == "["
+        depth -= char == "]"
+        if char == "," and depth == 0:
+            parts.append(inner[start:index].strip())
+            start = index + 1
+    parameters = []
+    for part in parts[1:]:
+        name = part.split(":", 1)[0]
+        parameters.append((name, part.rsplit(" = ", 1)[1] if " = " in part else REQUIRED))
+    return parameters
+
+
+def overloads(function):
+    """(signature line, text after it) for each overload, in registration order."""
+    pieces = re.split(r"\n\d+\. (?=" + function.__name__ + r"\(self)", function.__doc__)
+    if len(pieces) == 1:
+        return [tuple(pieces[0].split("\n\n", 1))]
+    return [tuple(piece.split("\n\n", 1)) for piece in pieces[1:]]
+
+
+@pytest.mark.parametrize("name", METHODS)
+def test_names_arguments_defaults_and_summaries(V, name):
+    summary, expected = METHODS[name]
+    found = overloads(getattr(V.VeltoConnection, name))
+    assert [split_parameters(signature) for signature, _ in found] == expected
+    for (signature, text), parameters in zip(found, expected):
+        assert signature.endswith(" -> None")
+        assert re.findall(r'^    "(\w+)": \S', text, re.MULTILINE) == [name for name, _ in parameters]
+        assert text.split("\n", 1)[0] == summary
+        assert text.rstrip("\n").endswith("\n\nReturns:\n    None")
+
+
+DEFAULTS_REACHED = [
+    ("MoveCirc", (-1, 10, 0, 5, 0, 0),
+     [-1, 10.0, 0.0, 5.0, 0.0, 0, 0.0, -1]),
+    ("MoveCircSp", (-1, 10, 0, 5, 0, 0),
+     [-1, 10.0, 0.0, 5.0, 0.0, 0, 0.0, 0]),
+    ("MoveHelical", (1, 2, 3, 4, 5, 1, 7.5, 2),
+     [1, 2.0, 3.0, 4.0, 5.0, 1, 7.5, 2, 0.0, 0]),
+    ("MoveHelicalSp", (1, 2, 3, 4, 5, 1, 7.5, 2),
+     [1, 2.0, 3.0, 4.0, 5.0, 1, 7.5, 2, 0.0, 0]),
+    ("MoveSpherical", (3, 1, 2, 3, 4, 5, 6),
+     [3, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 0, 0, 0.0, 0.0, 0.0, 0.0]),
+    ("MoveSphericalSp", (3, 1, 2, 3, 4, 5, 6),
+     [3, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 0, 0, 0.0, 0.0, 0.0, 0.0]),
+    ("MoveRelSeq", (0, 100, 2, 5, 0, 1.5),
+     [0, 100, 2, 5, 0, 1.5, 0, 0.0]),
+    ("MoveAbsSeq", (0, 100, 2, 5, 0, 1.5),
+     [0, 100, 2, 5, 0, 1.5, 0, 0.0]),
+    ("MovePick", (0, 0, 1, 2, 3, 4),
+     [0, 0, 1.0, 2.0, 3.0, 4.0, 0.5, 0.5, 0.0, 0.0, 0.0, 1.0, 1.0, 1.0]),
+    ("MoveLink", (0, 10, 20, 5, 5),
+     [0, 10.0, 20.0, 5.0, 5.0, -1, 0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0]),
+    ("MoveModify", (2.5,), [2.5, -1]),
+] + [(name, (1.5,), [1.5, -1]) for name in ("MoveRel", "MoveRelSp", "MoveAbs", "MoveAbsSp")]
+
+
+@pytest.mark.parametrize("name, arguments, received", DEFAULTS_REACHED)
+def test_omitted_arguments_pass_their_defaults(V, sim, tcp, name, arguments, received):
+    assert getattr(tcp, name)(*arguments) is None
+    call = sim.last_call(name)
+    assert call.arg_list == received
+    # Doubles arrive as doubles even where the default is registered as an int.
+    op = simctl.operation(name)
+    assert [type(value) for value in call.arg_list] == [
+        float if param["type"] == "double" else int for param in op.params]
+
+
+def test_keywords_reach_their_place(V, sim, tcp):
+    tcp.MoveLink(0, 10, 20, 5, 5, w_dist=9, link_options=16)
+    assert sim.last_call("MoveLink").arg_list == [0, 10.0, 20.0, 5.0, 5.0, -1, 16, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 9.0]
+    tcp.MoveCirc(axis=2, finishBase=1, finishNext=2, centreBase=3, centreNext=4, direction=3, tableOutput=100)
+    assert sim.last_call("MoveCirc").arg_list == [2, 1.0, 2.0, 3.0, 4.0, 3, 0.0, 100]
+
+
+@pytest.mark.parametrize("name, params, first_slot", [("SetMotion", MOTION, 62), ("SetMotionSp", MOTION_SP, 66)])
+def test_the_number_of_arguments_picks_the_profile_overload(V, sim, tcp, name, params, first_slot):
+    for count in range(2, len(params) + 1):
+        arguments = [2] + [10.0 * k for k in range(1, count)]
+        calls = len(sim.calls())
+        getattr(tcp, name)(*arguments)
+        made = sim.calls()[calls:]
+        assert [(call.slot, call.arg_list) for call in made] == [(first_slot + count - 2, arguments)]
+    getattr(tcp, name)(2, 100)  # an int for a double converts
+    assert sim.last_call().slot == first_slot
+    calls = len(sim.calls())
+    for count in (0, 1, len(params) + 1):
+        with pytest.raises(TypeError):
+            getattr(tcp, name)(*range(count))
+    with pytest.raises(TypeError):
+        getattr(tcp, name)(2.0, 100.0)
+    assert len(sim.calls()) == calls
+
+
+@pytest.mark.parametrize("name", ["MoveRelMulti", "MoveRelSpMulti", "MoveAbsMulti", "MoveAbsSpMulti"])
+def test_multi_axis_moves_pass_every_element(V, sim, tcp, name):
+    cases = [
+        (np.array([], dtype=np.float64), []),
+        ([1, 2, 3], [1.0, 2.0, 3.0]),
+        (np.arange(4.0).reshape(2, 2), [0.0, 1.0, 2.0, 3.0]),
+        (np.array([5, -6], dtype=np.int32), [5.0, -6.0]),
+    ]
+    for argument, expected in cases:
+        getattr(tcp, name)(argument)
+        assert sim.last_call(name).arg_list == [simctl.Elements(len(expected), expected), -1]
+    getattr(tcp, name)(np.array([7.5]), 4)
+    assert sim.last_call(name).arg_list == [simctl.Elements(1, [7.5]), 4]
+
+    calls = len(sim.calls())
+    for refused in (np.array([1 + 2j]), ["a"], None, np.array([1.0]).astype(np.longdouble)):
+        with pytest.raises(TypeError):
+            getattr(tcp, name)(refused)
+    assert len(sim.calls()) == calls
+
+
+@pytest.mark.parametrize("name, arguments", [
+    ("MoveRel", (1.0, 1.5)),                       # float for an int32 axis
+    ("MoveAbs", (1.0, 2**31)),                     # axis outside int32
+    ("MoveAbs", ("1.0",)),                         # str for a double
+    ("MoveRelSeq", (0, -1, 2, 5, 0, 1.5)),         # negative TABLE index
+    ("MoveAbsSeq", (0, 100, 2, 2**32, 0, 1.5)),    # count outside uint32
+    ("MoveCirc", (0, 1, 2, 3, 4)),                 # direction missing
+    ("MoveSpherical", (0, 1, 2, 3, 4, 5, 6, 0, 0, 0, 0, 0, 0, 0)),  # one argument too many
+])
+def test_arguments_that_do_not_convert_reach_nothing(V, sim, tcp, name, arguments):
+    with pytest.raises(TypeError):
+        getattr(tcp, name)(*arguments)
+    assert sim.calls() == []
+
+
+def test_a_failing_move_raises_with_its_code(V, sim, tcp):
+    sim.script("MoveAbs", result=0x1_0000_000C)
+    with pytest.raises(V.VeltoConnectionError) as raised:
+        tcp.MoveAbs(10.0)
+    assert raised.value.args == ("A bad argument has been passed", V.ErrorCode.BadArgument)
+
+    tcp.__exit__(None, None, None)
+    with pytest.raises(V.VeltoConnectionError) as raised:
+        tcp.SetMotion(0, 1.0)
+    assert raised.value.args == ("Invalid context.", V.ErrorCode.InvalidContext)
