@@ -39,6 +39,7 @@ constexpr RegistrationStep kDefinitionSteps[] = {
     RegisterVersionAttributes,
     RegisterConnectionClass,
     RegisterConnectionMethods,
+    RegisterParamBlockMethods,
     RegisterConnectionSubclasses,
 };
 
