@@ -232,7 +232,8 @@ template <class Class>
 void RegisterIoFetches(Class& cls) {
     // The list form first: a list is refilled with the values, an array
     // receives them in place.
-    const std::string changed = WithRules("Fetches only changed values in a Digital IO parameter block.", {kChangedRule});
+    const std::string changed =
+        WithRules("Fetches only changed values in a Digital IO parameter block.", {kChangedRule});
     Def<py::overload_cast<std::int32_t, bool, std::vector<std::uint64_t>&, std::uint64_t&>(
         &IConnection::ParamBlockFetchChangedIO)>(cls, "ParamBlockFetchChangedIO", changed, kChangedMask, kBlock,
                                                  kOutputs, kValues);
