@@ -45,6 +45,7 @@ constexpr RegistrationStep kDefinitionSteps[] = {
     RegisterCommandMethods,
     RegisterProgramMethods,
     RegisterMoveMethods,
+    RegisterParamBlockMethods,
     RegisterConnectionSubclasses,
 };
 

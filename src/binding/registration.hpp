@@ -35,6 +35,7 @@ void RegisterScopeControlMethods(py::module_& module);
 void RegisterCommandMethods(py::module_& module);
 void RegisterProgramMethods(py::module_& module);
 void RegisterMoveMethods(py::module_& module);
+void RegisterParamBlockMethods(py::module_& module);
 // VeltoConnectionTCP, VeltoConnectionHUBRIX and VeltoConnectionCorvana.
 void RegisterConnectionSubclasses(py::module_& module);
 

@@ -61,6 +61,7 @@ void Call::Vector(const std::vector<std::string_view>& values) {
 void Call::InOutVector(std::vector<std::string_view>& values) {
     Argument& argument = Add();
     argument.record.count = values.size();
+    argument.record.items.emplace(values.begin(), values.end());
     argument.write = [this, &values](const std::string& bytes) {
         std::vector<std::string> texts = SplitTexts(bytes);
         values.resize(texts.size());
