@@ -72,8 +72,11 @@ def top_level_parts(text):
     """`text` split at the commas outside brackets."""
     parts, depth, start = [], 0, 0
     for index, char in enumerate(text):
-        depth += char in "[(" and 1 or char in "])" and -1 or 0
-        if char == "," and depth == 0:
+        if char in "[(":
+            depth += 1
+        elif char in "])":
+            depth -= 1
+        elif char == "," and depth == 0:
             parts.append(text[start:index].strip())
             start = index + 1
     return parts + [text[start:].strip()]
@@ -107,6 +110,9 @@ def test_names_arguments_defaults_and_docstring_layout(V):
             lines = [line for line in rest.split("\n\nReturns:\n")[0].splitlines() if not line.startswith(" " * 8)]
             assert [line.split('"')[1] for line in lines] == [a.split("=")[0] for a in arguments.split()], name
             assert all(line.startswith('    "') for line in lines), name
+    # Only the reset forms that leave the timeout out name its default.
+    resets = signature_lines(V.VeltoConnection.Ethercat_SendResetSequence)
+    assert ["Default timeout is 100 ms\n" in doc for _, doc in resets] == [False, True, True]
 
 
 @pytest.fixture
