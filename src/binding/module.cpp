@@ -46,6 +46,8 @@ constexpr RegistrationStep kDefinitionSteps[] = {
     RegisterProgramMethods,
     RegisterMoveMethods,
     RegisterParamBlockMethods,
+    RegisterEthercatMethods,
+    RegisterEthercatCoeMethods,
     RegisterConnectionSubclasses,
 };
 

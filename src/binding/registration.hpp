@@ -36,6 +36,8 @@ void RegisterCommandMethods(py::module_& module);
 void RegisterProgramMethods(py::module_& module);
 void RegisterMoveMethods(py::module_& module);
 void RegisterParamBlockMethods(py::module_& module);
+void RegisterEthercatMethods(py::module_& module);
+void RegisterEthercatCoeMethods(py::module_& module);
 // VeltoConnectionTCP, VeltoConnectionHUBRIX and VeltoConnectionCorvana.
 void RegisterConnectionSubclasses(py::module_& module);
 
