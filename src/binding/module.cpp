@@ -39,6 +39,8 @@ constexpr RegistrationStep kDefinitionSteps[] = {
     RegisterVersionAttributes,
     RegisterConnectionClass,
     RegisterConnectionMethods,
+    RegisterTypedParameterMethods,
+    RegisterNamedParameterMethods,
     RegisterConnectionSubclasses,
 };
 

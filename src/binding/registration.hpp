@@ -29,6 +29,8 @@ void RegisterVersionAttributes(py::module_& module);
 // VeltoConnection with __exit__ and __enter__; the method families follow it.
 void RegisterConnectionClass(py::module_& module);
 void RegisterConnectionMethods(py::module_& module);
+void RegisterTypedParameterMethods(py::module_& module);
+void RegisterNamedParameterMethods(py::module_& module);
 // VeltoConnectionTCP, VeltoConnectionHUBRIX and VeltoConnectionCorvana.
 void RegisterConnectionSubclasses(py::module_& module);
 
