@@ -1,8 +1,10 @@
 """Generates the connection-module contract from tools/connection_contract.txt.
 
-Outputs: the callback and interface headers of src/shared, the operations of
-the simulated controller under tests/simulated, the list of operations that the
-C++ slot test checks, and tests/contract_manifest.json for the Python tests.
+Outputs: the callback and interface headers of src/shared, the registration
+rows of the named parameter accessors (src/binding/named_accessors_*.inc), the
+operations of the simulated controller under tests/simulated, the list of
+operations that the C++ slot test checks, and tests/contract_manifest.json for
+the Python tests.
 With --check nothing is written; the exit status says whether the checked-in
 files match.
 """
@@ -546,6 +548,20 @@ def operations_list(contract):
     return "\n".join(lines) + "\n"
 
 
+def accessor_file(interface):
+    return f"src/binding/named_accessors_{interface.name[1:].removesuffix('Parameters').lower()}.inc"
+
+
+def named_accessors(interface):
+    """One registration row per operation of a parameter interface."""
+    lines = [f"// {GENERATED_BY}",
+             f"// The named accessors of {interface.name}, in slot order; included where `cls` is",
+             "// the class VeltoConnection."]
+    for operation in interface.operations:
+        lines.append(f"DefUndocumented<&{interface.name}::{operation.name}, Gil::Hold>(cls, \"{operation.name}\");")
+    return "\n".join(lines) + "\n"
+
+
 def param_manifest(param, contract):
     entry = {"name": param.name, "kind": param.kind, "type": param.type, "dir": param.direction}
     if param.kind == "enum":
@@ -601,6 +617,7 @@ def outputs():
     files = {
         "src/shared/callbacks.hpp": callbacks_header(contract),
         "src/shared/connection_interface.hpp": interface_header(contract),
+        **{accessor_file(interface): named_accessors(interface) for interface in parameters},
         "tests/simulated/simulated_operations.inc": simulated_declarations(contract),
         "tests/simulated/simulated_connection_operations.cpp": simulated_source(contract, connection),
         "tests/simulated/simulated_parameter_operations.cpp": simulated_source(contract, parameters),

@@ -48,6 +48,8 @@ constexpr RegistrationStep kDefinitionSteps[] = {
     RegisterParamBlockMethods,
     RegisterEthercatMethods,
     RegisterEthercatCoeMethods,
+    RegisterTypedParameterMethods,
+    RegisterNamedParameterMethods,
     RegisterConnectionSubclasses,
 };
 

@@ -38,6 +38,8 @@ void RegisterMoveMethods(py::module_& module);
 void RegisterParamBlockMethods(py::module_& module);
 void RegisterEthercatMethods(py::module_& module);
 void RegisterEthercatCoeMethods(py::module_& module);
+void RegisterTypedParameterMethods(py::module_& module);
+void RegisterNamedParameterMethods(py::module_& module);
 // VeltoConnectionTCP, VeltoConnectionHUBRIX and VeltoConnectionCorvana.
 void RegisterConnectionSubclasses(py::module_& module);
 
