@@ -29,15 +29,15 @@ void RegisterVersionAttributes(py::module_& module);
 // VeltoConnection with __exit__ and __enter__; the method families follow it.
 void RegisterConnectionClass(py::module_& module);
 void RegisterConnectionMethods(py::module_& module);
-void RegisterTableVrIoMethods(py::module_& module);
-void RegisterMsBusMethods(py::module_& module);
-void RegisterScopeControlMethods(py::module_& module);
 void RegisterCommandMethods(py::module_& module);
-void RegisterProgramMethods(py::module_& module);
 void RegisterMoveMethods(py::module_& module);
+void RegisterTableVrIoMethods(py::module_& module);
+void RegisterProgramMethods(py::module_& module);
+void RegisterScopeControlMethods(py::module_& module);
 void RegisterParamBlockMethods(py::module_& module);
 void RegisterEthercatMethods(py::module_& module);
 void RegisterEthercatCoeMethods(py::module_& module);
+void RegisterMsBusMethods(py::module_& module);
 void RegisterTypedParameterMethods(py::module_& module);
 void RegisterNamedParameterMethods(py::module_& module);
 // VeltoConnectionTCP, VeltoConnectionHUBRIX and VeltoConnectionCorvana.
