@@ -25,7 +25,7 @@ void RegisterTableAndVrValues(Class& cls) {
     const Arg start_index{"start_index", "Index of the first entry"};
     const Arg count{"count", "Number of entries"};
     const CountElements set_values{"values", "Array of the values to be written, at least count long"};
-    const CountElements get_values{"values", "Placeholder array for the values to be read, at least count long"};
+    const CountElements get_values{"values", "Placeholder array for the values to be read"};
 
     Def<&IConnection::SetTableValue>(cls, "SetTableValue", "Set single table value.", "None", index, value);
     Def<&IConnection::GetTableValue>(cls, "GetTableValue", "Get single table value.", "Current value of the entry",

@@ -71,7 +71,8 @@ def test_output_writes_carry_the_servo_cycle_note(V):
     noted = [overloads(V.VeltoConnection.SetAOut)[0], overloads(V.VeltoConnection.SetDOut)[1],
              overloads(V.VeltoConnection.SetDOut32)[0]]
     assert all(overload.body.split("\n")[1] == NEXT_SERVO_CYCLE for overload in noted)
-    assert "Placeholder array for the values to be read" in V.VeltoConnection.GetMultiVrValues.__doc__
+    for name in ("GetMultiTableValues", "GetMultiVrValues"):
+        assert '\n    "values": Placeholder array for the values to be read\n' in getattr(V.VeltoConnection, name).__doc__
 
 
 @pytest.mark.parametrize("method", ["GetMultiTableValues", "GetMultiVrValues"])
