@@ -2,10 +2,12 @@
 // machine, sub-device presence, count, address and axis, enumeration,
 // Sync0, distributed clocks, emergency telegrams, the status-word mask and
 // trigger pattern, the drive reset sequence and the known vendors and
-// products. The CoE and register methods are in methods_ethercat_coe.cpp.
+// products. The CoE and register methods are in methods_ethercat_coe.cpp;
+// they are registered here, at the places of their operations.
 
 #include "binding/ethercat_docstrings.hpp"
 #include "binding/method_frame.hpp"
+#include "binding/methods_ethercat_coe.hpp"
 #include "binding/registration.hpp"
 
 namespace Velto::PelluxApi::Python {
@@ -99,6 +101,7 @@ void RegisterEthercatMethods(py::module_& module) {
                                          "On success the present EtherCAT state" VELTO_RETURNS_LINE
                                              VELTO_STATE_LINES(VELTO_RETURNS_LINE),
                                          slot);
+    RegisterEthercatRegisterAccess(cls);
 
     // Overloads from the longest argument list down; the shorter forms leave
     // mode and timeout to the controller.
@@ -205,6 +208,7 @@ void RegisterEthercatMethods(py::module_& module) {
     Def<&IConnection::Ethercat_GetEmergencyMsgControl>(cls, "Ethercat_GetEmergencyMsgControl", emergency,
                                                        "On success the current response to emergency telegrams",
                                                        slot);
+    RegisterEthercatCoeObjectAccess(cls);
 
     const Arg id_name_callback{"callback", "Callback to be called for each vendor"};
     Def<&IConnection::Ethercat_EnumKnownVendors>(

@@ -4,7 +4,7 @@
 
 #include "binding/ethercat_docstrings.hpp"
 #include "binding/method_frame.hpp"
-#include "binding/registration.hpp"
+#include "binding/methods_ethercat_coe.hpp"
 
 namespace Velto::PelluxApi::Python {
 
@@ -17,7 +17,9 @@ namespace {
 // uses data_length (argument 3) bytes of it, so a shorter array is refused.
 using DataOfLength = SizedArg<ValueOf<3>>;
 
-void RegisterRegisterAccess(py::class_<PyVeltoConnectionWrapper>& cls) {
+}  // namespace
+
+void RegisterEthercatRegisterAccess(py::class_<PyVeltoConnectionWrapper>& cls) {
     const Arg slot{"slot", kSlot};
     const Arg sub_device{"sub_device", "Auto-increment address"};
     const Arg esc_offset{"esc_offset", "Register address"};
@@ -55,7 +57,7 @@ void RegisterRegisterAccess(py::class_<PyVeltoConnectionWrapper>& cls) {
         DataOfLength{"data", "Buffer that receives the bytes read (a C-contiguous uint8 array)"});
 }
 
-void RegisterCoeObjectAccess(py::class_<PyVeltoConnectionWrapper>& cls) {
+void RegisterEthercatCoeObjectAccess(py::class_<PyVeltoConnectionWrapper>& cls) {
     const Arg slot{"slot", kSlot};
     const Arg conf_address{"conf_address", "Configured node address of the remote device on the network"};
     const Arg axis_number{"axis_number", "Axis number of the EtherCAT drive."};
@@ -131,14 +133,6 @@ void RegisterCoeObjectAccess(py::class_<PyVeltoConnectionWrapper>& cls) {
                                                         summary({kSets, kForFloats, kReferTo}), "None", axis_number,
                                                         object_index, object_subindex, type,
                                                         Arg{"value", "The value."});
-}
-
-}  // namespace
-
-void RegisterEthercatCoeMethods(py::module_& module) {
-    auto cls = ConnectionClass(module);
-    RegisterRegisterAccess(cls);
-    RegisterCoeObjectAccess(cls);
 }
 
 }  // namespace Velto::PelluxApi::Python

@@ -46,7 +46,6 @@ constexpr RegistrationStep kDefinitionSteps[] = {
     RegisterScopeControlMethods,
     RegisterParamBlockMethods,
     RegisterEthercatMethods,
-    RegisterEthercatCoeMethods,
     RegisterMsBusMethods,
     RegisterTypedParameterMethods,
     RegisterNamedParameterMethods,

@@ -36,7 +36,6 @@ void RegisterProgramMethods(py::module_& module);
 void RegisterScopeControlMethods(py::module_& module);
 void RegisterParamBlockMethods(py::module_& module);
 void RegisterEthercatMethods(py::module_& module);
-void RegisterEthercatCoeMethods(py::module_& module);
 void RegisterMsBusMethods(py::module_& module);
 void RegisterTypedParameterMethods(py::module_& module);
 void RegisterNamedParameterMethods(py::module_& module);

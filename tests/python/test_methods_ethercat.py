@@ -13,7 +13,8 @@ import pytest
 
 import simctl
 
-# Every overload, in registration order: its arguments, "=None" marking a default of None.
+# Every method in registration order, and each overload's arguments in order,
+# "=None" marking a default of None.
 SIGNATURES = {
     "Ethercat_StartNetwork": ["slot options MAC_retries info_callback=None", "slot options info_callback=None",
                               "slot"],
@@ -99,8 +100,9 @@ def signature_lines(method):
 
 
 def test_names_arguments_defaults_and_docstring_layout(V):
-    registered = sorted(name for name in vars(V.VeltoConnection) if name.startswith("Ethercat_"))
-    assert registered == sorted(SIGNATURES)
+    # The register and CoE methods stand inside the run, at their operations' places.
+    registered = [name for name in vars(V.VeltoConnection) if name.startswith("Ethercat_")]
+    assert registered == list(SIGNATURES)
     for name, overloads in SIGNATURES.items():
         found = signature_lines(getattr(V.VeltoConnection, name))
         assert [arguments for arguments, _ in found] == overloads, name
