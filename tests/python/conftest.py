@@ -1,3 +1,4 @@
+import importlib
 import os
 import pathlib
 import shutil
@@ -12,6 +13,7 @@ import simctl
 BUILD_DIR = pathlib.Path(os.environ.get("VELTO_BUILD_DIR", pathlib.Path(__file__).parents[2] / "build"))
 LIB_DIR = BUILD_DIR / "lib"
 SIMULATED_DIR = LIB_DIR / "simulated"
+PROBE_DIR = BUILD_DIR / "tests" / "probe"
 TESTS_PYTHON_DIR = pathlib.Path(__file__).resolve().parent
 
 # The connection-module file of each connection type, as the loader names it;
@@ -69,6 +71,44 @@ def sim():
     simulator = simctl.Simulator(SIMULATED_DIR)
     simulator.reset()
     return simulator
+
+
+@pytest.fixture
+def tcp(V, sim):
+    """A TCP connection to the simulated controller; the test may release it itself."""
+    connection = V.VeltoConnectionTCP()
+    yield connection
+    sim.reset()
+    try:
+        connection.__exit__(None, None, None)
+    except V.VeltoConnectionError:
+        pass  # released by the test
+
+
+@pytest.fixture(scope="module")
+def probe(V, request):
+    """The test-only extension module built under tests/probe that the test file
+    names in PROBE_MODULE. It uses the types Velto_PelluxApi registers, so V is
+    imported first."""
+    if str(PROBE_DIR) not in sys.path:
+        sys.path.insert(0, str(PROBE_DIR))
+    return importlib.import_module(request.module.PROBE_MODULE)
+
+
+def read_only(array):
+    array.flags.writeable = False
+    return array
+
+
+@pytest.fixture
+def run_python():
+    """Runs code in a fresh interpreter that imports from the build tree."""
+
+    def run(code):
+        script = f"import sys; sys.path.insert(0, {str(LIB_DIR)!r})\n" + textwrap.dedent(code)
+        return subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60)
+
+    return run
 
 
 SCENARIO_PREAMBLE = """\

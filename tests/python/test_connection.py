@@ -23,13 +23,6 @@ def release_quietly(V, connection):
         pass
 
 
-@pytest.fixture
-def tcp(V, sim):
-    connection = V.VeltoConnectionTCP()
-    yield connection
-    release_quietly(V, connection)
-
-
 def test_each_class_loads_its_module_with_the_version_record(V, sim):
     connections = [V.VeltoConnectionTCP(), V.VeltoConnectionHUBRIX(), V.VeltoConnectionCorvana()]
     calls = sim.factory_calls()

@@ -14,17 +14,6 @@ CONNECTION_METHODS = [
 ]
 
 
-@pytest.fixture
-def tcp(V, sim):
-    connection = V.VeltoConnectionTCP()
-    yield connection
-    sim.reset()
-    try:
-        connection.__exit__(None, None, None)
-    except V.VeltoConnectionError:
-        pass
-
-
 def doc_after_signature(method):
     """The docstring without pybind11's signature line."""
     return method.__doc__.split("\n\n", 1)[1].rstrip("\n")

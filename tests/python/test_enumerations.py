@@ -1,10 +1,9 @@
 import enum
-import sys
 import zlib
 
 import pytest
 
-from conftest import BUILD_DIR
+PROBE_MODULE = "velto_enum_probe"  # what the probe fixture imports
 
 # name, Python base, member count (aliases included), CRC-32 of
 # "name=value;..." over the members in registration order.
@@ -117,14 +116,6 @@ def test_flag_iteration_yields_single_bits(V):
 def test_intenum_refuses_non_members(V, call):
     with pytest.raises(ValueError):
         call(V)
-
-
-@pytest.fixture(scope="module")
-def probe(V):
-    sys.path.insert(0, str(BUILD_DIR / "tests" / "probe"))
-    import velto_enum_probe
-
-    return velto_enum_probe
 
 
 def test_arguments_accept_only_the_enumeration_type(V, probe):

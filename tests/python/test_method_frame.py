@@ -1,23 +1,15 @@
 """The method frame's argument adapters, through operations that the frame
 probe binds (tests/probe/frame_probe.cpp), against the simulated controller."""
 import struct
-import sys
 
 import numpy as np
 import pytest
 
 import simctl
-from conftest import BUILD_DIR
+from conftest import read_only
 
+PROBE_MODULE = "velto_frame_probe"  # what the probe fixture imports
 RANGE = np.dtype([("start", "<u4"), ("count", "<u4")])
-
-
-@pytest.fixture(scope="module")
-def probe(V):
-    sys.path.insert(0, str(BUILD_DIR / "tests" / "probe"))
-    import velto_frame_probe
-
-    return velto_frame_probe
 
 
 @pytest.fixture
@@ -29,11 +21,6 @@ def conn(V, sim, probe):
 
 def file_info(size):
     return struct.pack("<iIIiI", 0, size, 0, -1, 1)
-
-
-def read_only(array):
-    array.flags.writeable = False
-    return array
 
 
 # ---------------------------------------------------------------- arrays with a count

@@ -158,15 +158,7 @@ def test_every_method_has_operations(V):
     assert [name for name in methods(V) if name not in names] == []
 
 
-@pytest.fixture
-def connection(V, sim):
-    created = V.VeltoConnectionTCP()
-    yield created
-    sim.reset()
-    created.__exit__(None, None, None)
-
-
-def test_each_method_reaches_its_slots(V, sim, connection):
+def test_each_method_reaches_its_slots(V, sim, tcp):
     values = Values(V)
     routed = []
     for name in methods(V):
@@ -191,7 +183,7 @@ def test_each_method_reaches_its_slots(V, sim, connection):
             sim.script(op, result=result_code, outputs=outputs)
 
             calls = len(sim.calls())
-            answer = getattr(connection, name)(*arguments)
+            answer = getattr(tcp, name)(*arguments)
             made = sim.calls()[calls:]
             assert [(call.interface, call.slot) for call in made] == [(op.interface, op.slot)], name
             (call,) = made

@@ -65,17 +65,6 @@ def test_quoted_docstring_texts(V):
     assert V.VeltoConnection.ExecuteWithResponse.__doc__.endswith("Returns:\n    Command response\n")
 
 
-@pytest.fixture
-def tcp(V, sim):
-    connection = V.VeltoConnectionTCP()
-    yield connection
-    sim.reset()
-    try:
-        connection.__exit__(None, None, None)
-    except V.VeltoConnectionError:
-        pass  # released by the test
-
-
 def calls_with_defaults(V):
     """(call, slot reached, arguments the operation receives)."""
     mode = V.RegistMode.HardwareRegistration

@@ -12,6 +12,7 @@ import numpy as np
 import pytest
 
 import simctl
+from conftest import read_only
 
 # Every method in registration order, and each overload's arguments in order,
 # "=None" marking a default of None.
@@ -117,14 +118,6 @@ def test_names_arguments_defaults_and_docstring_layout(V):
     assert ["Default timeout is 100 ms\n" in doc for _, doc in resets] == [False, True, True]
 
 
-@pytest.fixture
-def conn(V, sim):
-    created = V.VeltoConnectionTCP()
-    yield created
-    sim.reset()
-    created.__exit__(None, None, None)
-
-
 def only_call(sim):
     (call,) = sim.calls()
     sim.reset()
@@ -133,7 +126,7 @@ def only_call(sim):
 
 # ---------------------------------------------------------------- overloads and defaults
 
-def test_start_network_overloads(V, sim, conn):
+def test_start_network_overloads(V, sim, tcp):
     option = V.EthercatStartOption
     cases = [
         ((2, option.ForceRescan, 3), 124, {"slot": 2, "options": 2, "MAC_retries": 3,
@@ -146,18 +139,18 @@ def test_start_network_overloads(V, sim, conn):
         ((2,), 122, {"slot": 2}),
     ]
     for arguments, slot, received in cases:
-        assert conn.Ethercat_StartNetwork(*arguments) is None
+        assert tcp.Ethercat_StartNetwork(*arguments) is None
         call = only_call(sim)
         assert (call.slot, call.args) == (slot, received), arguments
-    conn.Ethercat_StartNetwork(1, option.NONE, MAC_retries=5, info_callback=lambda info, text: None)
+    tcp.Ethercat_StartNetwork(1, option.NONE, MAC_retries=5, info_callback=lambda info, text: None)
     assert only_call(sim).args["info_callback"] == simctl.Handler(False)
-    conn.Ethercat_SetState(1, V.EthercatState.PreOperational)
+    tcp.Ethercat_SetState(1, V.EthercatState.PreOperational)
     assert only_call(sim).args == {"slot": 1, "state": 1, "info_callback": simctl.Handler(True)}
 
 
-def test_reset_sequence_reaches_the_form_of_its_arity(V, sim, conn):
+def test_reset_sequence_reaches_the_form_of_its_arity(V, sim, tcp):
     for arguments, slot in [((4, 1, 250), 145), ((4, 1), 144), ((4,), 143)]:
-        conn.Ethercat_SendResetSequence(*arguments)
+        tcp.Ethercat_SendResetSequence(*arguments)
         call = only_call(sim)
         assert (call.slot, list(call.args.values())) == (slot, list(arguments))
 
@@ -180,43 +173,43 @@ def test_reset_sequence_reaches_the_form_of_its_arity(V, sim, conn):
     ("Ethercat_CoWriteAxis_VR", (3, 0x6041, 0, "Unsigned16", -1)),
     ("Ethercat_CoWriteAxis_IntValue", (3, 0x6041, 0, "Integer32", 1.5)),
 ])
-def test_arguments_that_do_not_convert(V, sim, conn, method, arguments):
+def test_arguments_that_do_not_convert(V, sim, tcp, method, arguments):
     # Member names stand in for the enumeration members, so that the table stays plain.
     enums = {"Ethercat_StartNetwork": V.EthercatStartOption}
     resolved = [getattr(enums.get(method, V.Co_ObjectType), item) if isinstance(item, str) else item
                 for item in arguments]
     with pytest.raises(TypeError):
-        getattr(conn, method)(*resolved)
+        getattr(tcp, method)(*resolved)
     assert sim.calls() == []
 
 
 # ---------------------------------------------------------------- results
 
-def test_state_results(V, sim, conn):
+def test_state_results(V, sim, tcp):
     sim.script("Ethercat_GetState", outputs={"value": 3})
-    assert conn.Ethercat_GetState(0) is V.EthercatState.Operational
+    assert tcp.Ethercat_GetState(0) is V.EthercatState.Operational
     # The operation succeeded; its value is no EthercatState member.
     sim.script("Ethercat_GetState", outputs={"value": 42})
     with pytest.raises(ValueError):
-        conn.Ethercat_GetState(0)
+        tcp.Ethercat_GetState(0)
     assert sim.last_call("Ethercat_GetState").result == 0
 
 
-def test_coe_values_cross_as_int64_or_float64(V, sim, conn):
+def test_coe_values_cross_as_int64_or_float64(V, sim, tcp):
     sim.script("Ethercat_CoRead_IntValue", outputs={"value": -2**63})
-    value = conn.Ethercat_CoRead_IntValue(0, 1001, 0x6041, 0, V.Co_ObjectType.Unsigned16)
+    value = tcp.Ethercat_CoRead_IntValue(0, 1001, 0x6041, 0, V.Co_ObjectType.Unsigned16)
     assert (type(value), value) == (int, -2**63)
     assert sim.last_call("Ethercat_CoRead_IntValue").args["type"] == 6
     sim.script("Ethercat_CoReadAxis_DoubleValue", outputs={"value": 2.5})
-    value = conn.Ethercat_CoReadAxis_DoubleValue(3, 0x6064, 0, V.Co_ObjectType.Integer32)
+    value = tcp.Ethercat_CoReadAxis_DoubleValue(3, 0x6064, 0, V.Co_ObjectType.Integer32)
     assert (type(value), value) == (float, 2.5)
 
     for value in (-2**63, 2**63 - 1):
-        conn.Ethercat_CoWrite_IntValue(0, 1001, 0xFFFF, 255, V.Co_ObjectType.Unsigned64, value)
+        tcp.Ethercat_CoWrite_IntValue(0, 1001, 0xFFFF, 255, V.Co_ObjectType.Unsigned64, value)
         assert sim.last_call("Ethercat_CoWrite_IntValue").args == {
             "slot": 0, "conf_address": 1001, "object_index": 0xFFFF, "object_subindex": 255, "type": 27,
             "value": value}
-    conn.Ethercat_CoWriteAxis_DoubleValue(3, 0x607A, 0, V.Co_ObjectType.Integer32, 7)
+    tcp.Ethercat_CoWriteAxis_DoubleValue(3, 0x607A, 0, V.Co_ObjectType.Integer32, 7)
     assert sim.last_call("Ethercat_CoWriteAxis_DoubleValue").args["value"] == 7.0
 
 
@@ -232,13 +225,13 @@ def ethercat_info(info_type, conf_addr, state, axes=()):
 
 
 @pytest.mark.parametrize("worker", [False, True])
-def test_sub_devices_arrive_as_records_the_caller_may_keep(V, sim, conn, worker):
+def test_sub_devices_arrive_as_records_the_caller_may_keep(V, sim, tcp, worker):
     sim.script("Ethercat_EnumSubDevices", worker=worker, callbacks=[
         (ethercat_info(1, 1001, 3, axes=[(4, 402, 8)]), "drive"),
         (ethercat_info(1, 1002, 3), "io"),
     ])
     kept = []
-    conn.Ethercat_EnumSubDevices(0, lambda info, text: kept.append((info, text)))
+    tcp.Ethercat_EnumSubDevices(0, lambda info, text: kept.append((info, text)))
     first, second = kept
     # The records outlive the call: each is a copy of its own.
     assert [(info.type, info.state, info.node_info.conf_addr, text) for info, text in kept] == [
@@ -249,7 +242,7 @@ def test_sub_devices_arrive_as_records_the_caller_may_keep(V, sim, conn, worker)
     assert (node.axes[0].axis, node.axes[0].drive_profile, node.axes[0].drive_mode) == (4, 402, 8)
 
 
-def test_callback_exceptions_and_failing_codes(V, sim, conn):
+def test_callback_exceptions_and_failing_codes(V, sim, tcp):
     infos = [(ethercat_info(2, 0, state), "state") for state in (1, 2, 3)]
 
     def handler(info, text):
@@ -258,57 +251,52 @@ def test_callback_exceptions_and_failing_codes(V, sim, conn):
 
     sim.script(134, callbacks=infos)
     with pytest.raises(LookupError, match="state 2"):
-        conn.Ethercat_SetState(0, V.EthercatState.Operational, handler)
+        tcp.Ethercat_SetState(0, V.EthercatState.Operational, handler)
     assert sim.last_call(134).result == 0
     sim.script(124, callbacks=infos, result=0x1_0000_000C)
     with pytest.raises(V.VeltoConnectionError) as raised:
-        conn.Ethercat_StartNetwork(0, V.EthercatStartOption.NONE, 2, handler)
+        tcp.Ethercat_StartNetwork(0, V.EthercatStartOption.NONE, 2, handler)
     assert raised.value.args[1] == V.ErrorCode.BadArgument
 
 
-def test_known_vendors_and_products(V, sim, conn):
+def test_known_vendors_and_products(V, sim, tcp):
     sim.script("Ethercat_EnumKnownVendors", callbacks=[(2, "Velto"), (0xFFFFFFFF, "Other")])
     seen = []
-    assert conn.Ethercat_EnumKnownVendors(lambda id, name: seen.append((id, name))) is None
+    assert tcp.Ethercat_EnumKnownVendors(lambda id, name: seen.append((id, name))) is None
     assert seen == [(2, "Velto"), (0xFFFFFFFF, "Other")]
-    assert conn.Ethercat_EnumKnownProducts(2, None) is None
+    assert tcp.Ethercat_EnumKnownProducts(2, None) is None
     assert sim.last_call("Ethercat_EnumKnownProducts").args == {"vendor_id": 2, "callback": simctl.Handler(True)}
 
 
 # ---------------------------------------------------------------- register and memory data
 
-def read_only(array):
-    array.flags.writeable = False
-    return array
-
-
 @pytest.mark.parametrize("method", ["Ethercat_GetSubDevice_ESC_Register", "Ethercat_GetSubDevice_ESI_Data"])
-def test_read_data_fills_the_callers_array(V, sim, conn, method):
+def test_read_data_fills_the_callers_array(V, sim, tcp, method):
     sim.script(method, outputs={"data": b"\x01\x02\x03\x04"})
     data = np.zeros((2, 2), dtype=np.uint8)
-    assert getattr(conn, method)(0, -1, 0x130, 4, data) is None
+    assert getattr(tcp, method)(0, -1, 0x130, 4, data) is None
     assert data.tolist() == [[1, 2], [3, 4]]
     assert sim.last_call(method).args["data"] == simctl.Elements(4, None)
 
     # A list is converted into a new array, which receives the bytes instead.
     listed = [0, 0, 0, 0]
-    assert getattr(conn, method)(0, -1, 0x130, 4, listed) is None
+    assert getattr(tcp, method)(0, -1, 0x130, 4, listed) is None
     assert listed == [0, 0, 0, 0]
     # A bytearray is taken over by NumPy without a copy, so it receives them.
     buffer = bytearray(4)
-    getattr(conn, method)(0, -1, 0x130, 4, buffer)
+    getattr(tcp, method)(0, -1, 0x130, 4, buffer)
     assert buffer == b"\x01\x02\x03\x04"
 
     calls = len(sim.calls())
     with pytest.raises(ValueError, match="^array is not writeable$"):
-        getattr(conn, method)(0, -1, 0x130, 4, read_only(np.zeros(4, dtype=np.uint8)))
+        getattr(tcp, method)(0, -1, 0x130, 4, read_only(np.zeros(4, dtype=np.uint8)))
     with pytest.raises(ValueError, match="holds 3 elements, but the operation uses 4"):
-        getattr(conn, method)(0, -1, 0x130, 4, np.zeros(3, dtype=np.uint8))
+        getattr(tcp, method)(0, -1, 0x130, 4, np.zeros(3, dtype=np.uint8))
     assert len(sim.calls()) == calls
 
 
 @pytest.mark.parametrize("method", ["Ethercat_SetSubDevice_ESC_Register", "Ethercat_SetSubDevice_ESI_Data"])
-def test_write_data_passes_data_length_bytes(V, sim, conn, method):
+def test_write_data_passes_data_length_bytes(V, sim, tcp, method):
     cases = [
         ([1, 2, 255], 3, [1, 2, 255]),
         (np.arange(6, dtype=np.uint8).reshape(2, 3)[:, ::2], 4, [0, 2, 3, 5]),
@@ -317,14 +305,14 @@ def test_write_data_passes_data_length_bytes(V, sim, conn, method):
         ([], 0, []),
     ]
     for data, length, received in cases:
-        getattr(conn, method)(1, -2, 0x20, length, data)
+        getattr(tcp, method)(1, -2, 0x20, length, data)
         call = only_call(sim)
         assert list(call.args.values())[:4] == [1, -2, 0x20, length]
         assert call.args["data"] == simctl.Elements(length, received)
 
     for refused in ([1, 256], [-1], [1.5], np.zeros(2), b"\x05\x06"):
         with pytest.raises(TypeError):
-            getattr(conn, method)(1, -2, 0x20, 2, refused)
+            getattr(tcp, method)(1, -2, 0x20, 2, refused)
     with pytest.raises(ValueError, match="holds 2 elements, but the operation uses 3"):
-        getattr(conn, method)(1, -2, 0x20, 3, [1, 2])
+        getattr(tcp, method)(1, -2, 0x20, 3, [1, 2])
     assert sim.calls() == []

@@ -68,17 +68,6 @@ METHODS = {
 }
 
 
-@pytest.fixture
-def tcp(V, sim):
-    connection = V.VeltoConnectionTCP()
-    yield connection
-    sim.reset()
-    try:
-        connection.__exit__(None, None, None)
-    except V.VeltoConnectionError:
-        pass  # released by the test
-
-
 def split_parameters(signature):
     """[(name, default text or REQUIRED)] of a pybind11 signature line, self left out."""
     inner = signature[signature.index("(") + 1:signature.rindex(") -> ")]

@@ -7,6 +7,7 @@ import numpy as np
 import pytest
 
 import simctl
+from conftest import read_only
 
 RANGE = np.dtype([("start", "<u4"), ("count", "<u4")])
 FETCH_ARGS = ["blk", "values"]
@@ -59,23 +60,10 @@ METHODS = {
 }
 
 
-@pytest.fixture
-def conn(V, sim):
-    connection = V.VeltoConnectionTCP()
-    yield connection
-    sim.reset()
-    connection.__exit__(None, None, None)
-
-
 def make_range(V, start, count):
     value = V.Range()
     value.start, value.count = start, count
     return value
-
-
-def read_only(array):
-    array.flags.writeable = False
-    return array
 
 
 def overloads(method):
@@ -107,35 +95,35 @@ def test_rule_sentences_of_the_axis_forms(V):
     assert all("Each value in the array corresponds to an axis." in body for body in changed[1:])
 
 
-def test_each_form_reaches_its_overload(V, sim, conn):
+def test_each_form_reaches_its_overload(V, sim, tcp):
     values, masks = np.zeros(4), np.zeros(4, dtype=np.uint64)
     axes_range = make_range(V, 0, 2)
     cases = [
-        (lambda: conn.ParamBlockDefineVr(np.array([1, 2], dtype=np.uint32)), 189),
-        (lambda: conn.ParamBlockDefineVr([1, 2]), 188),
-        (lambda: conn.ParamBlockDefineVr((1, 2)), 188),
-        (lambda: conn.ParamBlockAppendTable(np.array([3], dtype=np.uint32), 1), 195),
-        (lambda: conn.ParamBlockAppendTable([3], blk=1), 194),
-        (lambda: conn.ParamBlockDefineIO(np.array([(0, 8)], dtype=RANGE)), 209),
-        (lambda: conn.ParamBlockDefineIO([make_range(V, 0, 8)]), 208),
-        (lambda: conn.ParamBlockAppendIO(np.array([(0, 8)], dtype=RANGE), 2), 211),
-        (lambda: conn.ParamBlockAppendIO([make_range(V, 0, 8)], 2), 210),
-        (lambda: conn.ParamBlockFetchChangedAxisParam(1, 2, values), 225),
-        (lambda: conn.ParamBlockFetchChangedAxisParam(1, axes_range, values, masks), 223),
-        (lambda: conn.ParamBlockFetchChangedAxisParam(1, np.array([0, 1], dtype=np.int32), values, masks), 221),
-        (lambda: conn.ParamBlockFetchChangedAxisParam(1, [0, 1], values, masks), 221),
-        (lambda: conn.ParamBlockFetchChangedAxisParam(1, np.array([(0, 2)], dtype=RANGE), values, masks), 219),
-        (lambda: conn.ParamBlockFetchAllAxisParam(1, 2, values), 241),
-        (lambda: conn.ParamBlockFetchAllAxisParam(1, axes_range, values), 239),
-        (lambda: conn.ParamBlockFetchAllAxisParam(1, np.array([0, 1], dtype=np.int32), values), 237),
-        (lambda: conn.ParamBlockFetchAllAxisParam(1, [0, 1], values), 237),
-        (lambda: conn.ParamBlockFetchAllAxisParam(1, np.array([(0, 2)], dtype=RANGE), values), 235),
-        (lambda: conn.ParamBlockGetProgStrValue(1, 2), 252),
-        (lambda: conn.ParamBlockGetProgStrValue(1, 2, "", 8), 253),
-        (lambda: conn.ParamBlockFetchChangedIO(1, True, [0]), 255),
-        (lambda: conn.ParamBlockFetchChangedIO(1, True, np.zeros(1, dtype=np.uint64)), 254),
-        (lambda: conn.ParamBlockFetchAllIO(1, False, [0]), 257),
-        (lambda: conn.ParamBlockFetchAllIO(1, False, np.zeros(1, dtype=np.uint64)), 256),
+        (lambda: tcp.ParamBlockDefineVr(np.array([1, 2], dtype=np.uint32)), 189),
+        (lambda: tcp.ParamBlockDefineVr([1, 2]), 188),
+        (lambda: tcp.ParamBlockDefineVr((1, 2)), 188),
+        (lambda: tcp.ParamBlockAppendTable(np.array([3], dtype=np.uint32), 1), 195),
+        (lambda: tcp.ParamBlockAppendTable([3], blk=1), 194),
+        (lambda: tcp.ParamBlockDefineIO(np.array([(0, 8)], dtype=RANGE)), 209),
+        (lambda: tcp.ParamBlockDefineIO([make_range(V, 0, 8)]), 208),
+        (lambda: tcp.ParamBlockAppendIO(np.array([(0, 8)], dtype=RANGE), 2), 211),
+        (lambda: tcp.ParamBlockAppendIO([make_range(V, 0, 8)], 2), 210),
+        (lambda: tcp.ParamBlockFetchChangedAxisParam(1, 2, values), 225),
+        (lambda: tcp.ParamBlockFetchChangedAxisParam(1, axes_range, values, masks), 223),
+        (lambda: tcp.ParamBlockFetchChangedAxisParam(1, np.array([0, 1], dtype=np.int32), values, masks), 221),
+        (lambda: tcp.ParamBlockFetchChangedAxisParam(1, [0, 1], values, masks), 221),
+        (lambda: tcp.ParamBlockFetchChangedAxisParam(1, np.array([(0, 2)], dtype=RANGE), values, masks), 219),
+        (lambda: tcp.ParamBlockFetchAllAxisParam(1, 2, values), 241),
+        (lambda: tcp.ParamBlockFetchAllAxisParam(1, axes_range, values), 239),
+        (lambda: tcp.ParamBlockFetchAllAxisParam(1, np.array([0, 1], dtype=np.int32), values), 237),
+        (lambda: tcp.ParamBlockFetchAllAxisParam(1, [0, 1], values), 237),
+        (lambda: tcp.ParamBlockFetchAllAxisParam(1, np.array([(0, 2)], dtype=RANGE), values), 235),
+        (lambda: tcp.ParamBlockGetProgStrValue(1, 2), 252),
+        (lambda: tcp.ParamBlockGetProgStrValue(1, 2, "", 8), 253),
+        (lambda: tcp.ParamBlockFetchChangedIO(1, True, [0]), 255),
+        (lambda: tcp.ParamBlockFetchChangedIO(1, True, np.zeros(1, dtype=np.uint64)), 254),
+        (lambda: tcp.ParamBlockFetchAllIO(1, False, [0]), 257),
+        (lambda: tcp.ParamBlockFetchAllIO(1, False, np.zeros(1, dtype=np.uint64)), 256),
     ]
     for index, (call, slot) in enumerate(cases):
         call()
@@ -143,49 +131,49 @@ def test_each_form_reaches_its_overload(V, sim, conn):
     assert len(sim.calls()) == len(cases)
 
 
-def test_arguments_by_keyword_and_the_block_handle(V, sim, conn):
+def test_arguments_by_keyword_and_the_block_handle(V, sim, tcp):
     sim.script(204, outputs={"value": -7})
-    assert conn.ParamBlockDefineProgVar(variables=["a", "b"], process=-1, program="MAIN") == -7
+    assert tcp.ParamBlockDefineProgVar(variables=["a", "b"], process=-1, program="MAIN") == -7
     assert sim.last_call(204).args == {"program": b"MAIN", "process": -1,
                                        "variables": simctl.Elements(2, [b"a", b"b"]), "value": None}
-    conn.ParamBlockAppendProgVar("MAIN", 3, ["c"], blk=-7)
+    tcp.ParamBlockAppendProgVar("MAIN", 3, ["c"], blk=-7)
     assert sim.last_call(206).args["blk"] == -7
-    for refused in (lambda: conn.ParamBlockDelete(2**31), lambda: conn.ParamBlockGetProgBoolValue(1, -1),
-                    lambda: conn.ParamBlockDefineSystem("SERVO_PERIOD"), lambda: conn.ParamBlockDefineVr(["1"])):
+    for refused in (lambda: tcp.ParamBlockDelete(2**31), lambda: tcp.ParamBlockGetProgBoolValue(1, -1),
+                    lambda: tcp.ParamBlockDefineSystem("SERVO_PERIOD"), lambda: tcp.ParamBlockDefineVr(["1"])):
         with pytest.raises(TypeError):
             refused()
     assert len(sim.calls()) == 2
 
 
 @pytest.mark.parametrize("define, slot", [
-    (lambda conn: conn.ParamBlockDefineVr([]), 188),
-    (lambda conn: conn.ParamBlockDefineVr(np.array([], dtype=np.uint32)), 189),
-    (lambda conn: conn.ParamBlockDefineTable([]), 192),
-    (lambda conn: conn.ParamBlockDefineIO(np.zeros(0, dtype=RANGE)), 209),
-    (lambda conn: conn.ParamBlockDefineAxis([]), 196),
+    (lambda tcp: tcp.ParamBlockDefineVr([]), 188),
+    (lambda tcp: tcp.ParamBlockDefineVr(np.array([], dtype=np.uint32)), 189),
+    (lambda tcp: tcp.ParamBlockDefineTable([]), 192),
+    (lambda tcp: tcp.ParamBlockDefineIO(np.zeros(0, dtype=RANGE)), 209),
+    (lambda tcp: tcp.ParamBlockDefineAxis([]), 196),
 ])
-def test_empty_definitions_pass_a_count_of_zero(V, sim, conn, define, slot):
+def test_empty_definitions_pass_a_count_of_zero(V, sim, tcp, define, slot):
     sim.script(slot, outputs={"value": 4})
-    assert define(conn) == 4
+    assert define(tcp) == 4
     assert sim.last_call(slot).arg_list[0].count == 0
 
 
-def test_values_arrays_count_every_element_and_are_filled_in_place(V, sim, conn):
+def test_values_arrays_count_every_element_and_are_filled_in_place(V, sim, tcp):
     sim.script(231, outputs={"values": [float(i) for i in range(12)]})
     grid = np.zeros((3, 4))
-    conn.ParamBlockFetchAllVr(5, grid)
+    tcp.ParamBlockFetchAllVr(5, grid)
     assert sim.last_call(231).args == {"blk": 5, "values": simctl.Elements(12, None)}
     assert grid.tolist() == np.arange(12.0).reshape(3, 4).tolist()
 
     sim.script(215, outputs={"values": [1.0, 2.0, 3.0], "value": 0b110})
     for converted in (np.zeros(3, dtype=np.float32), np.zeros(6)[::2], [0.0, 0.0, 0.0]):
         before = converted.copy()
-        assert conn.ParamBlockFetchChangedVr(5, converted) == 0b110
+        assert tcp.ParamBlockFetchChangedVr(5, converted) == 0b110
         assert sim.last_call(215).args["values"].count == 3
         assert np.array_equal(converted, before)
 
 
-def test_changed_bitmasks_must_cover_every_axis(V, sim, conn):
+def test_changed_bitmasks_must_cover_every_axis(V, sim, tcp):
     forms = [  # axes with three axes, slot
         (make_range(V, 4, 3), 223),
         (np.array([4, 5, 6], dtype=np.int32), 221),
@@ -193,93 +181,93 @@ def test_changed_bitmasks_must_cover_every_axis(V, sim, conn):
     ]
     for axes, slot in forms:
         with pytest.raises(ValueError, match="holds 2 elements, but the operation uses 3"):
-            conn.ParamBlockFetchChangedAxisParam(1, axes, np.zeros(6), np.zeros(2, dtype=np.uint64))
+            tcp.ParamBlockFetchChangedAxisParam(1, axes, np.zeros(6), np.zeros(2, dtype=np.uint64))
         assert sim.call_count(slot) == 0
 
         sim.script(slot, outputs={"values": [0.5] * 6, "changed_bitmasks": [1, 2, 3]})
         values, masks = np.zeros((3, 2)), np.zeros(3, dtype=np.uint64)
-        assert conn.ParamBlockFetchChangedAxisParam(1, axes, values, masks) is None
+        assert tcp.ParamBlockFetchChangedAxisParam(1, axes, values, masks) is None
         assert masks.tolist() == [1, 2, 3] and values.sum() == 3.0
         assert sim.last_call(slot).args["values"].count == 6
 
 
-def test_read_only_outputs_are_refused_before_the_call(V, sim, conn):
+def test_read_only_outputs_are_refused_before_the_call(V, sim, tcp):
     masks = np.zeros(2, dtype=np.uint64)
     cases = [
-        lambda: conn.ParamBlockFetchAllSystem(1, read_only(np.zeros(2))),
-        lambda: conn.ParamBlockFetchChangedTable(1, read_only(np.zeros(2))),
-        lambda: conn.ParamBlockFetchAllIO(1, True, read_only(np.zeros(2, dtype=np.uint64))),
-        lambda: conn.ParamBlockFetchChangedAxisParam(1, make_range(V, 0, 2), read_only(np.zeros(2)), masks),
-        lambda: conn.ParamBlockFetchChangedAxisParam(1, [0, 1], np.zeros(2), read_only(masks.copy())),
+        lambda: tcp.ParamBlockFetchAllSystem(1, read_only(np.zeros(2))),
+        lambda: tcp.ParamBlockFetchChangedTable(1, read_only(np.zeros(2))),
+        lambda: tcp.ParamBlockFetchAllIO(1, True, read_only(np.zeros(2, dtype=np.uint64))),
+        lambda: tcp.ParamBlockFetchChangedAxisParam(1, make_range(V, 0, 2), read_only(np.zeros(2)), masks),
+        lambda: tcp.ParamBlockFetchChangedAxisParam(1, [0, 1], np.zeros(2), read_only(masks.copy())),
     ]
     for call in cases:
         with pytest.raises(ValueError, match="^array is not writeable$"):
             call()
     assert sim.calls() == []
     # Input arrays are only read.
-    conn.ParamBlockFetchAllAxisParam(1, read_only(np.array([0, 1], dtype=np.int32)), np.zeros(2))
-    conn.ParamBlockDefineVr(read_only(np.array([7], dtype=np.uint32)))
+    tcp.ParamBlockFetchAllAxisParam(1, read_only(np.array([0, 1], dtype=np.int32)), np.zeros(2))
+    tcp.ParamBlockDefineVr(read_only(np.array([7], dtype=np.uint32)))
     assert [call.slot for call in sim.calls()] == [237, 189]
 
 
 @pytest.mark.parametrize("fetch, slot, mask", [
-    (lambda conn, values: conn.ParamBlockFetchAllProgVar(3, values), 244, None),
-    (lambda conn, values: conn.ParamBlockFetchChangedProgVar(3, values), 228, 0b10),
+    (lambda tcp, values: tcp.ParamBlockFetchAllProgVar(3, values), 244, None),
+    (lambda tcp, values: tcp.ParamBlockFetchChangedProgVar(3, values), 228, 0b10),
 ])
-def test_program_variable_lists_are_refilled_after_success(V, sim, conn, fetch, slot, mask):
+def test_program_variable_lists_are_refilled_after_success(V, sim, tcp, fetch, slot, mask):
     empty = []
     sim.script(slot, outputs={"value": 0} if mask is not None else {})
-    fetch(conn, empty)
+    fetch(tcp, empty)
     assert empty == [] and sim.last_call(slot).args["values"] == simctl.Elements(0, [])
 
     # The list takes as many str as the module left in the vector.
     sim.script(slot, outputs={"values": ["1.5", "ON"]} | ({"value": mask} if mask is not None else {}))
     values = ["a", "b", "c"]
-    assert fetch(conn, values) == mask
+    assert fetch(tcp, values) == mask
     assert values == ["1.5", "ON"]
     assert sim.last_call(slot).args["values"] == simctl.Elements(3, [b""] * 3)
 
     sim.script(slot, outputs={"values": ["lost"]}, result=0x1_0000_0016)
     values = ["kept"]
     with pytest.raises(V.VeltoConnectionError) as raised:
-        fetch(conn, values)
+        fetch(tcp, values)
     assert raised.value.args[1] == V.ErrorCode.InvalidParamBlock
     assert values == ["kept"]
 
 
 @pytest.mark.parametrize("fetch, slot, mask", [
-    (lambda conn, values: conn.ParamBlockFetchChangedIO(2, True, values), 255, 0b1001),
-    (lambda conn, values: conn.ParamBlockFetchAllIO(2, False, values), 257, None),
+    (lambda tcp, values: tcp.ParamBlockFetchChangedIO(2, True, values), 255, 0b1001),
+    (lambda tcp, values: tcp.ParamBlockFetchAllIO(2, False, values), 257, None),
 ])
-def test_io_lists_are_refilled_after_success(V, sim, conn, fetch, slot, mask):
+def test_io_lists_are_refilled_after_success(V, sim, tcp, fetch, slot, mask):
     sim.script(slot, outputs={"values": [9, 0, 2**64 - 1, 4]} | ({"value": mask} if mask is not None else {}))
     values = [1, 2, 3, 4]
-    assert fetch(conn, values) == mask
+    assert fetch(tcp, values) == mask
     assert values == [9, 0, 2**64 - 1, 4]
     assert sim.last_call(slot).args["values"] == simctl.Elements(4, [1, 2, 3, 4])
 
     sim.script(slot, outputs={"values": [5]}, result=0x1_0000_0016)
     values = [1, 2]
     with pytest.raises(V.VeltoConnectionError):
-        fetch(conn, values)
+        fetch(tcp, values)
     assert values == [1, 2]
     calls = sim.call_count(slot)
     for refused in (["1"], [-1], [2**64]):
         with pytest.raises(TypeError):
-            fetch(conn, refused)
+            fetch(tcp, refused)
     assert sim.call_count(slot) == calls
 
 
-def test_string_value_buffer_form(V, sim, conn):
+def test_string_value_buffer_form(V, sim, tcp):
     # The module may write buff_size bytes, however short the text is.
     sim.script(253, outputs={"buff": b"y" * 64, "buff_size": 100})
-    assert conn.ParamBlockGetProgStrValue(1, 2, "abc", 64) is None
+    assert tcp.ParamBlockGetProgStrValue(1, 2, "abc", 64) is None
     assert sim.last_call(253).args == {"blk": 1, "index": 2, "buff": b"abc", "buff_size": 64}
-    assert conn.ParamBlockGetProgStrValue(1, 2, None, 64) is None
+    assert tcp.ParamBlockGetProgStrValue(1, 2, None, 64) is None
     assert sim.last_call(253).args | {"blk": 0} == {"blk": 0, "index": 2, "buff": None, "buff_size": 0}
 
     sim.script(252, outputs={"value": "Zentor"})
-    assert conn.ParamBlockGetProgStrValue(blk=1, index=3) == "Zentor"
+    assert tcp.ParamBlockGetProgStrValue(blk=1, index=3) == "Zentor"
 
 
 @pytest.mark.parametrize("method, slot, value", [
@@ -290,17 +278,17 @@ def test_string_value_buffer_form(V, sim, conn):
     ("ParamBlockGetProgUInt32Value", 250, 2**32 - 1),
     ("ParamBlockGetProgBoolValue", 251, True),
 ])
-def test_typed_getters_return_their_full_range(V, sim, conn, method, slot, value):
+def test_typed_getters_return_their_full_range(V, sim, tcp, method, slot, value):
     sim.script(slot, outputs={"value": value})
-    result = getattr(conn, method)(4, 2**32 - 1)
+    result = getattr(tcp, method)(4, 2**32 - 1)
     assert result == value and type(result) is type(value)
     assert sim.last_call(slot).args["index"] == 2**32 - 1
 
 
-def test_failures(V, sim, conn):
+def test_failures(V, sim, tcp):
     sim.script(212, result=0x1_0000_0016)
     with pytest.raises(V.VeltoConnectionError) as raised:
-        conn.ParamBlockDelete(99)
+        tcp.ParamBlockDelete(99)
     assert raised.value.args == ("The parameter block is invalid", V.ErrorCode.InvalidParamBlock)
 
     released = V.VeltoConnectionTCP()

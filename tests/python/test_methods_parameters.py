@@ -66,14 +66,6 @@ def test_one_accessor_per_parameter_operation(V):
     assert SIGNATURE.fullmatch(doc.strip()) and "arg0" in doc and "axis" not in doc
 
 
-@pytest.fixture
-def tcp(V, sim):
-    connection = V.VeltoConnectionTCP()
-    yield connection
-    sim.reset()
-    connection.__exit__(None, None, None)
-
-
 @pytest.mark.parametrize("method, arguments", [
     ("SetAxisParameterUInt32Value", ("p", 0, -1)),
     ("SetAxisParameterUInt32Value", ("p", 0, 2**32)),

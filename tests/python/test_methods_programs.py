@@ -44,14 +44,6 @@ def nothing(*arguments):
     return None
 
 
-@pytest.fixture
-def tcp(V, sim):
-    connection = V.VeltoConnectionTCP()
-    yield connection
-    sim.reset()
-    connection.__exit__(None, None, None)
-
-
 def signature_arguments(line):
     """[(name, default text or NO_DEFAULT)] of one pybind11 signature line, self left out."""
     inner = line[line.index("(") + 1:line.rindex(") -> ")]

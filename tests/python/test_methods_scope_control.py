@@ -68,14 +68,6 @@ def overloads(method):
     return found
 
 
-@pytest.fixture
-def conn(V, sim):
-    connection = V.VeltoConnectionTCP()
-    yield connection
-    sim.reset()
-    connection.__exit__(None, None, None)
-
-
 def error_info(type_bits, unit_slot=0, comms_type=0, axis=0, axis_type=0, axis_slot=0, axis_status=0):
     data = bytearray(140)
     struct.pack_into("<I", data, 0, type_bits)
@@ -119,8 +111,8 @@ def test_docstrings_carry_the_rules(V):
      {"period_cycles": 1, "fifo_name": b"cap.fifo", "fifo_size": 4096, "sample_count": 100,
       "prms": simctl.Elements(1, [b"FE"])}),
 ])
-def test_scope_on_reaches_the_form_of_its_arguments(V, sim, conn, arguments, keywords, slot, received):
-    assert conn.ScopeOn(*arguments, **keywords) is None
+def test_scope_on_reaches_the_form_of_its_arguments(V, sim, tcp, arguments, keywords, slot, received):
+    assert tcp.ScopeOn(*arguments, **keywords) is None
     call = sim.last_call()
     assert (call.slot, call.args, call.gil) == (slot, received, False)
 
@@ -142,45 +134,45 @@ def test_scope_on_reaches_the_form_of_its_arguments(V, sim, conn, arguments, key
     lambda c: c.AddDisableGroup(np.array([1.5])),
     lambda c: c.AddDisableGroup([2**31]),
 ])
-def test_arguments_that_do_not_convert_call_nothing(V, sim, conn, call):
+def test_arguments_that_do_not_convert_call_nothing(V, sim, tcp, call):
     with pytest.raises(TypeError):
-        call(conn)
+        call(tcp)
     assert sim.calls() == []
 
 
-def test_defaults_reach_the_operation(V, sim, conn):
-    conn.Trigger()
-    conn.Trigger(rearm=True)
+def test_defaults_reach_the_operation(V, sim, tcp):
+    tcp.Trigger()
+    tcp.Trigger(rearm=True)
     assert [call.args["rearm"] for call in sim.calls("Trigger")] == [False, True]
 
-    conn.EnumErrors(None)
-    conn.EnumErrors(lambda info: None, V.ErrorInfoType.System | V.ErrorInfoType.Axis)
+    tcp.EnumErrors(None)
+    tcp.EnumErrors(lambda info: None, V.ErrorInfoType.System | V.ErrorInfoType.Axis)
     assert [call.args for call in sim.calls("EnumErrors")] == [
         {"error_handler": simctl.Handler(True), "mask": ALL_BITS},
         {"error_handler": simctl.Handler(False), "mask": 0b101},
     ]
 
 
-def test_lock_code_range_is_left_to_the_controller(V, sim, conn):
-    conn.LockController(2**32 - 1)
-    conn.UnlockController(12345678)
+def test_lock_code_range_is_left_to_the_controller(V, sim, tcp):
+    tcp.LockController(2**32 - 1)
+    tcp.UnlockController(12345678)
     assert [call.args["lock_code"] for call in sim.calls()] == [2**32 - 1, 12345678]
 
 
 @pytest.mark.parametrize("axes", [[], [3, -1, 2**31 - 1]])
-def test_get_frame_group_returns_offset_and_a_new_list(V, sim, conn, axes):
+def test_get_frame_group_returns_offset_and_a_new_list(V, sim, tcp, axes):
     sim.script("GetFrameGroup", outputs={"tableOffset": 500, "axes": axes})
-    first = conn.GetFrameGroup(4)
-    second = conn.GetFrameGroup(4)
+    first = tcp.GetFrameGroup(4)
+    second = tcp.GetFrameGroup(4)
     assert first == second == (500, axes)
     assert type(first[1]) is list and first[1] is not second[1]
     assert sim.last_call().args["group"] == 4
 
 
-def test_get_frame_group_failure_raises(V, sim, conn):
+def test_get_frame_group_failure_raises(V, sim, tcp):
     sim.script("GetFrameGroup", result=0x1_0000_000C, outputs={"tableOffset": 7, "axes": [1]})
     with pytest.raises(V.VeltoConnectionError) as raised:
-        conn.GetFrameGroup(1)
+        tcp.GetFrameGroup(1)
     assert raised.value.args[1] == V.ErrorCode.BadArgument
 
 
@@ -191,19 +183,19 @@ def test_get_frame_group_failure_raises(V, sim, conn):
     ((7,), 372, [7]),
     (np.array([8, 9], dtype=np.int64), 372, [8, 9]),
 ])
-def test_add_disable_group_forms(V, sim, conn, axes, slot, received):
-    conn.AddDisableGroup(axes)
+def test_add_disable_group_forms(V, sim, tcp, axes, slot, received):
+    tcp.AddDisableGroup(axes)
     call = sim.last_call()
     assert (call.slot, call.args["axes"]) == (slot, simctl.Elements(len(received), received))
 
 
 @pytest.mark.parametrize("worker", [False, True])
-def test_enum_errors_hands_each_record_to_the_handler(V, sim, conn, worker):
+def test_enum_errors_hands_each_record_to_the_handler(V, sim, tcp, worker):
     records = [error_info(0x1), error_info(0x2 | 0x4, unit_slot=5, comms_type=32, axis=3, axis_type=2, axis_slot=7,
                                           axis_status=0x4)]
     sim.script("EnumErrors", callbacks=records, worker=worker)
     seen = []
-    conn.EnumErrors(seen.append, V.ErrorInfoType.All)
+    tcp.EnumErrors(seen.append, V.ErrorInfoType.All)
     assert [type(info).__name__ for info in seen] == ["ErrorInfo", "ErrorInfo"]
     assert seen[0].type == V.ErrorInfoType.System
     unit_and_axis = seen[1]
@@ -217,7 +209,7 @@ def test_enum_errors_hands_each_record_to_the_handler(V, sim, conn, worker):
     assert (call.callbacks[0].thread != call.thread) == worker
 
 
-def test_enum_errors_handler_exception_after_the_scan_or_dropped_for_a_code(V, sim, conn):
+def test_enum_errors_handler_exception_after_the_scan_or_dropped_for_a_code(V, sim, tcp):
     sim.script("EnumErrors", callbacks=[error_info(0x1), error_info(0x2), error_info(0x4)])
     seen = []
 
@@ -227,10 +219,10 @@ def test_enum_errors_handler_exception_after_the_scan_or_dropped_for_a_code(V, s
             raise RuntimeError("handler failed")
 
     with pytest.raises(RuntimeError, match="handler failed"):
-        conn.EnumErrors(handler)
+        tcp.EnumErrors(handler)
     assert seen == [0x1, 0x2, 0x4]
 
     sim.script("EnumErrors", callbacks=[error_info(0x2)], result=0x1_0000_000C)
     with pytest.raises(V.VeltoConnectionError) as raised:
-        conn.EnumErrors(handler)
+        tcp.EnumErrors(handler)
     assert raised.value.args[1] == V.ErrorCode.BadArgument

@@ -4,6 +4,7 @@ import numpy as np
 import pytest
 
 import simctl
+from conftest import read_only
 from signatures import overloads
 
 NEXT_SERVO_CYCLE = "Note that the actual change will happen on the next servo cycle."
@@ -44,19 +45,6 @@ METHODS = {
 }
 
 
-@pytest.fixture
-def conn(V, sim):
-    connection = V.VeltoConnectionTCP()
-    yield connection
-    sim.reset()
-    connection.__exit__(None, None, None)
-
-
-def read_only(array):
-    array.flags.writeable = False
-    return array
-
-
 def test_names_arguments_and_summaries(V):
     for name, expected in METHODS.items():
         found = overloads(getattr(V.VeltoConnection, name))
@@ -76,57 +64,57 @@ def test_output_writes_carry_the_servo_cycle_note(V):
 
 
 @pytest.mark.parametrize("method", ["GetMultiTableValues", "GetMultiVrValues"])
-def test_get_multi_writes_only_into_float64_arrays_in_place(V, sim, conn, method):
+def test_get_multi_writes_only_into_float64_arrays_in_place(V, sim, tcp, method):
     sim.script(method, outputs={"values": [float(i) for i in range(10)]})
     array = np.zeros(10)
-    assert getattr(conn, method)(0, 10, array) is None
+    assert getattr(tcp, method)(0, 10, array) is None
     assert array.tolist() == [float(i) for i in range(10)]
     assert sim.last_call(method).args == {"start_index": 0, "count": 10, "values": simctl.Elements(10, None)}
 
     for untouched in ([0.0] * 10, np.zeros(10, dtype=np.float32), np.zeros(20)[::2]):
         before = list(untouched)
-        getattr(conn, method)(0, 10, untouched)
+        getattr(tcp, method)(0, 10, untouched)
         assert list(untouched) == before
 
     calls = len(sim.calls())
     with pytest.raises(ValueError, match="^array is not writeable$"):
-        getattr(conn, method)(0, 10, read_only(np.zeros(10)))
+        getattr(tcp, method)(0, 10, read_only(np.zeros(10)))
     assert len(sim.calls()) == calls
 
 
 @pytest.mark.parametrize("set_method, get_method",
                          [("SetMultiTableValues", "GetMultiTableValues"), ("SetMultiVrValues", "GetMultiVrValues")])
-def test_multi_value_arrays_hold_at_least_count_elements(V, sim, conn, set_method, get_method):
-    getattr(conn, set_method)(5, 3, [1, 2, 3])
+def test_multi_value_arrays_hold_at_least_count_elements(V, sim, tcp, set_method, get_method):
+    getattr(tcp, set_method)(5, 3, [1, 2, 3])
     assert sim.last_call(set_method).args == {"start_index": 5, "count": 3,
                                               "values": simctl.Elements(3, [1.0, 2.0, 3.0])}
     # A longer array gives only its first count elements.
-    getattr(conn, set_method)(0, 2, np.array([7.5, 8.5, 9.5]))
+    getattr(tcp, set_method)(0, 2, np.array([7.5, 8.5, 9.5]))
     assert sim.last_call(set_method).args["values"] == simctl.Elements(2, [7.5, 8.5])
-    getattr(conn, get_method)(0, 0, np.zeros(0))
+    getattr(tcp, get_method)(0, 0, np.zeros(0))
     assert sim.last_call(get_method).args["count"] == 0
 
     calls = len(sim.calls())
     for method in (set_method, get_method):
         with pytest.raises(ValueError, match="holds 2 elements, but the operation uses 3"):
-            getattr(conn, method)(0, 3, np.zeros(2))
+            getattr(tcp, method)(0, 3, np.zeros(2))
         with pytest.raises(TypeError):
-            getattr(conn, method)(0, 1, ["x"])
+            getattr(tcp, method)(0, 1, ["x"])
     assert len(sim.calls()) == calls
 
 
-def test_overloads_are_chosen_by_argument_count(V, sim, conn):
+def test_overloads_are_chosen_by_argument_count(V, sim, tcp):
     sim.script(94, outputs={"value": True})
     sim.script(95, outputs={"value": 0xA5})
     sim.script(97, outputs={"value": True})
     sim.script(98, outputs={"value": 0x5A})
     cases = [
-        (lambda: conn.GetDIn(3), 94, {"channel": 3, "value": None}, True),
-        (lambda: conn.GetDIn(0, 7), 95, {"firstChannel": 0, "lastChannel": 7, "value": None}, 0xA5),
-        (lambda: conn.GetDOut(4), 97, {"channel": 4, "value": None}, True),
-        (lambda: conn.GetDOut(8, 15), 98, {"firstChannel": 8, "lastChannel": 15, "value": None}, 0x5A),
-        (lambda: conn.SetDOut(8, True), 100, {"channel": 8, "state": True}, None),
-        (lambda: conn.SetDOut(8, 15, 255), 101, {"firstChannel": 8, "lastChannel": 15, "states": 255}, None),
+        (lambda: tcp.GetDIn(3), 94, {"channel": 3, "value": None}, True),
+        (lambda: tcp.GetDIn(0, 7), 95, {"firstChannel": 0, "lastChannel": 7, "value": None}, 0xA5),
+        (lambda: tcp.GetDOut(4), 97, {"channel": 4, "value": None}, True),
+        (lambda: tcp.GetDOut(8, 15), 98, {"firstChannel": 8, "lastChannel": 15, "value": None}, 0x5A),
+        (lambda: tcp.SetDOut(8, True), 100, {"channel": 8, "state": True}, None),
+        (lambda: tcp.SetDOut(8, 15, 255), 101, {"firstChannel": 8, "lastChannel": 15, "states": 255}, None),
     ]
     for call, slot, arguments, result in cases:
         answer = call()
@@ -140,31 +128,31 @@ def test_overloads_are_chosen_by_argument_count(V, sim, conn):
     lambda c: c.SetDOut32(2**32), lambda c: c.SetTableValue(0, "1.0"), lambda c: c.SetVrString(0, None),
     lambda c: c.GetDIn(0, 1, 2), lambda c: c.SetDOut(1),
 ])
-def test_arguments_that_do_not_convert_reach_no_operation(V, sim, conn, call):
+def test_arguments_that_do_not_convert_reach_no_operation(V, sim, tcp, call):
     with pytest.raises(TypeError):
-        call(conn)
+        call(tcp)
     assert sim.calls() == []
 
 
-def test_values_pass_unchecked_within_their_types(V, sim, conn):
-    conn.SetVrBit(53, 10)
+def test_values_pass_unchecked_within_their_types(V, sim, tcp):
+    tcp.SetVrBit(53, 10)
     assert sim.last_call("SetVrBit").args == {"bit": 53, "vr_variable": 10}
-    conn.SetTableValue(2**32 - 1, 3)
+    tcp.SetTableValue(2**32 - 1, 3)
     assert sim.last_call("SetTableValue").args == {"index": 2**32 - 1, "value": 3.0}
-    conn.SetAOut(1, -2**31)
+    tcp.SetAOut(1, -2**31)
     assert sim.last_call("SetAOut").args == {"channel": 1, "value": -2**31}
 
 
-def test_vr_strings(V, sim, conn):
-    conn.SetVrString(100, "Zentör")
+def test_vr_strings(V, sim, tcp):
+    tcp.SetVrString(100, "Zentör")
     assert sim.last_call("SetVrString").args == {"vr": 100, "str": "Zentör".encode()}
-    assert conn.GetVrString(100) == ""
+    assert tcp.GetVrString(100) == ""
     sim.script("GetVrString", outputs={"value": "HELLO"})
-    assert conn.GetVrString(100) == "HELLO"
+    assert tcp.GetVrString(100) == "HELLO"
 
 
-def test_failures_raise_and_return_nothing(V, sim, conn):
+def test_failures_raise_and_return_nothing(V, sim, tcp):
     sim.script("GetVrValue", outputs={"value": 1.5}, result=0x1_0000_0017)
     with pytest.raises(V.VeltoConnectionError) as raised:
-        conn.GetVrValue(3)
+        tcp.GetVrValue(3)
     assert raised.value.args == ("Value out of range", V.ErrorCode.OutOfRange)

@@ -1,16 +1,3 @@
-import subprocess
-import sys
-import textwrap
-
-from conftest import LIB_DIR
-
-
-def run_python(code):
-    """Runs code in a fresh interpreter that imports from the build tree."""
-    script = f"import sys; sys.path.insert(0, {str(LIB_DIR)!r})\n" + textwrap.dedent(code)
-    return subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60)
-
-
 def test_module_attributes(V):
     assert V.__doc__ == "Velto Pellux API"
     assert V.ApiVersionStr == "1.3.0-rc1+78dad562"
@@ -29,7 +16,7 @@ def test_constant_groups(V):
     assert vars(V.KnownConnectionParameterString) == {"TcpHostName": "TcpHostName"}
 
 
-def test_reimport_returns_the_cached_module():
+def test_reimport_returns_the_cached_module(run_python):
     result = run_python("""
         import Velto_PelluxApi as first
         del sys.modules["Velto_PelluxApi"]

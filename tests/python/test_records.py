@@ -2,14 +2,12 @@ import dataclasses
 import gc
 import re
 import struct
-import sys
 import weakref
 
 import numpy as np
 import pytest
 
-from conftest import BUILD_DIR
-from test_module import run_python
+PROBE_MODULE = "velto_record_probe"  # what the probe fixture imports
 
 # Registration order and the fields of each record, in declaration order.
 RECORD_FIELDS = {
@@ -277,7 +275,7 @@ def test_api_version(V):
     assert (version.major, version.minor, version.patch, version.build) == (1, 3, 0, 1397)
 
 
-def test_range_dtype_registration_imports_numpy():
+def test_range_dtype_registration_imports_numpy(run_python):
     result = run_python("""
         sys.modules["numpy"] = None
         try:
@@ -296,14 +294,6 @@ def test_range_dtype_registration_imports_numpy():
             print("ok")
     """)
     assert result.stdout.strip() == "ok", result.stderr
-
-
-@pytest.fixture(scope="module")
-def probe(V):
-    sys.path.insert(0, str(BUILD_DIR / "tests" / "probe"))
-    import velto_record_probe
-
-    return velto_record_probe
 
 
 RECORD_SIZES = {

@@ -1,18 +1,9 @@
 """Hostile input that once misbehaved; each case was found by fuzzing the module."""
-import sys
-
 import pytest
 
-from conftest import BUILD_DIR
 from test_records import RECORDS
 
-
-@pytest.fixture(scope="module")
-def probe(V):
-    sys.path.insert(0, str(BUILD_DIR / "tests" / "probe"))
-    import velto_record_probe
-
-    return velto_record_probe
+PROBE_MODULE = "velto_record_probe"  # what the probe fixture imports
 
 
 @pytest.mark.parametrize("record", RECORDS)
