@@ -4,6 +4,8 @@ import struct
 
 import pytest
 
+from signatures import overloads
+
 CONNECTION_METHODS = [
     "SetTcpHostName", "GetTcpHostName", "SetTcpPort", "GetTcpPort", "SetTcpCommandTimeout", "GetTcpCommandTimeout",
     "SetTcpConnectTimeout", "GetTcpConnectTimeout", "SetConnectionParameterStringValue",
@@ -12,11 +14,6 @@ CONNECTION_METHODS = [
     "GetConnectionParameterDoubleValue", "IsConnected", "GetConnectionType", "GetApiVersion", "GetApiVersionStr",
     "GetFirmwareVersionNumber", "OpenConnection", "CloseConnection",
 ]
-
-
-def doc_after_signature(method):
-    """The docstring without pybind11's signature line."""
-    return method.__doc__.split("\n\n", 1)[1].rstrip("\n")
 
 
 def test_methods_are_registered_in_order(V):
@@ -43,21 +40,16 @@ def test_methods_are_registered_in_order(V):
      "Get Pellux API version info\n\nReturns:\n    On success version info of the Pellux API"),
 ])
 def test_docstrings_follow_the_signature_line(V, method, signature, doc):
-    function = getattr(V.VeltoConnection, method)
-    assert function.__doc__.split("\n", 1)[0] == signature
-    assert doc_after_signature(function) == doc
+    (overload,) = overloads(getattr(V.VeltoConnection, method))
+    assert overload.signature == signature
+    assert overload.body == doc
 
 
 def test_every_docstring_lists_the_argument_names(V):
     for name in CONNECTION_METHODS:
-        for overload in re.split(r"\n\d+\. ", getattr(V.VeltoConnection, name).__doc__):
-            if "(self:" not in overload:
-                continue
-            signature = overload.split("\n", 1)[0]
-            arguments = re.findall(r", (\w+):", signature)
-            listed = re.findall(r'^    "(\w+)": ', overload, re.MULTILINE)
-            assert listed == arguments, name
-            assert re.search(r"\n\nReturns:\n    \S", overload), name
+        for overload in overloads(getattr(V.VeltoConnection, name)):
+            assert overload.listed == overload.names, name
+            assert re.search(r"\n\nReturns:\n    \S", overload.body), name
 
 
 def test_string_parameter_overloads(V, sim, tcp):

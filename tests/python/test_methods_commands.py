@@ -4,6 +4,8 @@ import re
 import numpy as np
 import pytest
 
+from signatures import overloads
+
 # Per overload, in registration order: (argument, registered default or None).
 SIGNATURES = {
     "Ex": [[("mode", "0")]],
@@ -42,18 +44,10 @@ SIGNATURES = {
     "Halt": [[]],
 }
 
-ARGUMENT = re.compile(r", (\w+): .*?(?: = (.*?))?(?=, \w+: |\) -> )")
-
-
-def overloads(method):
-    return [line for line in method.__doc__.splitlines() if re.match(r"(\d+\. )?\w+\(self: ", line)]
-
 
 def test_names_arguments_and_defaults(V):
     for name, expected in SIGNATURES.items():
-        found = [ARGUMENT.findall(line) for line in overloads(getattr(V.VeltoConnection, name))]
-        assert [[(argument, default or None) for argument, default in overload] for overload in found] == \
-            expected, name
+        assert [overload.arguments for overload in overloads(getattr(V.VeltoConnection, name))] == expected, name
 
 
 def test_quoted_docstring_texts(V):

@@ -5,7 +5,6 @@ test_method_routing.py; this file covers what that cannot show: the argument
 names and defaults, which overload a call reaches, callbacks carrying records,
 the range rules of the arguments and the data arrays sized by data_length.
 """
-import re
 import struct
 
 import numpy as np
@@ -13,6 +12,7 @@ import pytest
 
 import simctl
 from conftest import read_only
+from signatures import overloads
 
 # Every method in registration order, and each overload's arguments in order,
 # "=None" marking a default of None.
@@ -70,34 +70,11 @@ WITHOUT_HELP = {"Ethercat_StopNetwork", "Ethercat_EnumSubDevices", "Ethercat_Set
                 "Ethercat_EnumKnownVendors", "Ethercat_EnumKnownProducts"}
 
 
-def top_level_parts(text):
-    """`text` split at the commas outside brackets."""
-    parts, depth, start = [], 0, 0
-    for index, char in enumerate(text):
-        if char in "[(":
-            depth += 1
-        elif char in "])":
-            depth -= 1
-        elif char == "," and depth == 0:
-            parts.append(text[start:index].strip())
-            start = index + 1
-    return parts + [text[start:].strip()]
-
-
 def signature_lines(method):
-    """(arguments, docstring) of each overload, parsed from pybind11's docstring;
-    an argument with the default None reads "name=None"."""
-    doc = method.__doc__
-    heads = list(re.finditer(r"^(?:\d+\. )?Ethercat_\w+\((.*)\) -> .*$", doc, re.M))
-    found = []
-    for index, head in enumerate(heads):
-        arguments = []
-        for part in top_level_parts(head.group(1))[1:]:
-            name, _, default = part.partition(" = ")
-            arguments.append(name.split(":")[0] + ("=" + default if default else ""))
-        end = heads[index + 1].start() if index + 1 < len(heads) else len(doc)
-        found.append((" ".join(arguments), doc[head.end():end].strip()))
-    return found
+    """(arguments, docstring) of each overload; an argument with the default None
+    reads "name=None"."""
+    return [(" ".join(name if default is None else f"{name}={default}" for name, default in overload.arguments),
+             overload.body) for overload in overloads(method)]
 
 
 def test_names_arguments_defaults_and_docstring_layout(V):

@@ -7,17 +7,18 @@ import numpy as np
 import pytest
 
 import simctl
+from signatures import overloads
 
-REQUIRED = object()
-LINEAR = [("pos", REQUIRED), ("axis", "-1")]
-ARC = [("axis", REQUIRED), ("finishBase", REQUIRED), ("finishNext", REQUIRED), ("centreBase", REQUIRED),
-       ("centreNext", REQUIRED), ("direction", REQUIRED)]
-HELIX = ARC + [("linearDistance", REQUIRED), ("mode", REQUIRED), ("transitionAngle", "0"), ("tableOutput", "0")]
-SPHERE = [("axis", REQUIRED), ("endMidX", REQUIRED), ("endMidY", REQUIRED), ("endMidZ", REQUIRED),
-          ("centreX", REQUIRED), ("centreY", REQUIRED), ("centreZ", REQUIRED), ("mode", "0"), ("gtpi", "0"),
+# (argument, default text or None)
+LINEAR = [("pos", None), ("axis", "-1")]
+ARC = [("axis", None), ("finishBase", None), ("finishNext", None), ("centreBase", None),
+       ("centreNext", None), ("direction", None)]
+HELIX = ARC + [("linearDistance", None), ("mode", None), ("transitionAngle", "0"), ("tableOutput", "0")]
+SPHERE = [("axis", None), ("endMidX", None), ("endMidY", None), ("endMidZ", None),
+          ("centreX", None), ("centreY", None), ("centreZ", None), ("mode", "0"), ("gtpi", "0"),
           ("rotau", "0"), ("rotav", "0"), ("rotaw", "0"), ("rotap", "0")]
-SEQUENCE = [("axis", REQUIRED), ("tablePointer", REQUIRED), ("nAxes", REQUIRED), ("nPoints", REQUIRED),
-            ("options", REQUIRED), ("radius", REQUIRED), ("tableOutput", "0"), ("transitionAngle", "0")]
+SEQUENCE = [("axis", None), ("tablePointer", None), ("nAxes", None), ("nPoints", None),
+            ("options", None), ("radius", None), ("tableOutput", "0"), ("transitionAngle", "0")]
 MOTION = ["axis", "speed", "accel", "decel", "jerk"]
 MOTION_SP = ["axis", "forceSpeed", "startMoveSpeed", "endMoveSpeed", "forceAccel", "forceDecel", "forceJerk",
              "forceRamp", "forceDwell"]
@@ -25,10 +26,10 @@ MOTION_SP = ["axis", "forceSpeed", "startMoveSpeed", "endMoveSpeed", "forceAccel
 # name: (first line of the summary, [arguments of each overload in registration order])
 METHODS = {
     "MoveRel": ("Incremental move of single axis", [LINEAR]),
-    "MoveRelMulti": ("Incremental move of multiple axes", [[("dist", REQUIRED), ("axis", "-1")]]),
+    "MoveRelMulti": ("Incremental move of multiple axes", [[("dist", None), ("axis", "-1")]]),
     "MoveRelSp": ("Incremental move of single axis with speed changed between moves", [LINEAR]),
     "MoveRelSpMulti": ("Incremental move of multiple axes with speed changed between moves",
-                       [[("dist", REQUIRED), ("axis", "-1")]]),
+                       [[("dist", None), ("axis", "-1")]]),
     "MoveAbs": ("Absolute positional move of single axis", [LINEAR]),
     "MoveAbsMulti": ("Absolute positional move of multiple axes", [LINEAR]),
     "MoveAbsSp": ("Absolute positional move of single axis with speed changed between moves", [LINEAR]),
@@ -49,60 +50,35 @@ METHODS = {
     "MoveAbsSeq": ("Function allows a sequence of absolute movements to be loaded via TABLE values.", [SEQUENCE]),
     "MoveModify": ("MOVEMODIFY will change the absolute end position of a single axis MOVE , MOVEABS , MOVESP , "
                    "MOVEABSSP or MOVEMODIFY that is in the last position in the movement buffer.",
-                   [[("position", REQUIRED), ("axis", "-1")]]),
+                   [[("position", None), ("axis", "-1")]]),
     "MovePick": ("MOVEPICK is a new move type aimed at making it much simpler to program fast pick and place "
                  "operations",
-                 [[("axis", REQUIRED), ("mode", REQUIRED), ("x", REQUIRED), ("y", REQUIRED), ("z", REQUIRED),
-                   ("withdraw", REQUIRED), ("overlapControlA", "0.5"), ("overlapControlB", "0.5"), ("u", "0"),
+                 [[("axis", None), ("mode", None), ("x", None), ("y", None), ("z", None),
+                   ("withdraw", None), ("overlapControlA", "0.5"), ("overlapControlB", "0.5"), ("u", "0"),
                    ("v", "0"), ("w", "0"), ("withdrawControl", "1"), ("xyControl", "1"), ("approachControl", "1")]]),
     "MoveLink": ("The linked move command is designed for controlling movements such as:",
-                 [[("axis", REQUIRED), ("distance", REQUIRED), ("link_dist", REQUIRED), ("link_acc", REQUIRED),
-                   ("link_dec", REQUIRED), ("link_axis", "-1"), ("link_options", "0"), ("link_pos", "0"),
+                 [[("axis", None), ("distance", None), ("link_dist", None), ("link_acc", None),
+                   ("link_dec", None), ("link_axis", "-1"), ("link_options", "0"), ("link_pos", "0"),
                    ("base_dist", "0"), ("y_dist", "0"), ("z_dist", "0"), ("u_dist", "0"), ("v_dist", "0"),
                    ("w_dist", "0")]]),
     "SetMotion": ("Function used to pre-set the parameter list for a subsequent move using just one command.",
-                  [[(name, REQUIRED) for name in MOTION[:n]] for n in range(5, 1, -1)]),
+                  [[(name, None) for name in MOTION[:n]] for n in range(5, 1, -1)]),
     "SetMotionSp": ("SET_MOTIONSP is used to pre-set the parameter list for a subsequent MOVESP, MOVEABSSP, "
                     "MOVECIRCSP etc. using just one command.",
-                    [[(name, REQUIRED) for name in MOTION_SP[:n]] for n in range(9, 1, -1)]),
+                    [[(name, None) for name in MOTION_SP[:n]] for n in range(9, 1, -1)]),
 }
-
-
-def split_parameters(signature):
-    """[(name, default text or REQUIRED)] of a pybind11 signature line, self left out."""
-    inner = signature[signature.index("(") + 1:signature.rindex(") -> ")]
-    parts, depth, start = [], 0, 0
-    for index, char in enumerate(inner + ","):
-        depth += char == "["
-        depth -= char == "]"
-        if char == "," and depth == 0:
-            parts.append(inner[start:index].strip())
-            start = index + 1
-    parameters = []
-    for part in parts[1:]:
-        name = part.split(":", 1)[0]
-        parameters.append((name, part.rsplit(" = ", 1)[1] if " = " in part else REQUIRED))
-    return parameters
-
-
-def overloads(function):
-    """(signature line, text after it) for each overload, in registration order."""
-    pieces = re.split(r"\n\d+\. (?=" + function.__name__ + r"\(self)", function.__doc__)
-    if len(pieces) == 1:
-        return [tuple(pieces[0].split("\n\n", 1))]
-    return [tuple(piece.split("\n\n", 1)) for piece in pieces[1:]]
 
 
 @pytest.mark.parametrize("name", METHODS)
 def test_names_arguments_defaults_and_summaries(V, name):
     summary, expected = METHODS[name]
     found = overloads(getattr(V.VeltoConnection, name))
-    assert [split_parameters(signature) for signature, _ in found] == expected
-    for (signature, text), parameters in zip(found, expected):
-        assert signature.endswith(" -> None")
-        assert re.findall(r'^    "(\w+)": \S', text, re.MULTILINE) == [name for name, _ in parameters]
-        assert text.split("\n", 1)[0] == summary
-        assert text.rstrip("\n").endswith("\n\nReturns:\n    None")
+    assert [overload.arguments for overload in found] == expected
+    for overload, parameters in zip(found, expected):
+        assert overload.signature.endswith(" -> None")
+        assert re.findall(r'^    "(\w+)": \S', overload.body, re.MULTILINE) == [name for name, _ in parameters]
+        assert overload.summary == summary
+        assert overload.body.endswith("\n\nReturns:\n    None")
 
 
 DEFAULTS_REACHED = [

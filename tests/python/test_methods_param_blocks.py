@@ -8,6 +8,7 @@ import pytest
 
 import simctl
 from conftest import read_only
+from signatures import overloads
 
 RANGE = np.dtype([("start", "<u4"), ("count", "<u4")])
 FETCH_ARGS = ["blk", "values"]
@@ -66,28 +67,21 @@ def make_range(V, start, count):
     return value
 
 
-def overloads(method):
-    """(signature line, docstring body) of each overload, in registration order."""
-    doc = method.__doc__
-    parts = re.split(r"\n\d+\. ", doc)[1:] if "Overloaded function." in doc else [doc]
-    return [tuple(part.split("\n\n", 1)) for part in parts]
-
-
 def test_names_arguments_and_docstrings(V):
     for name, (summary, expected) in METHODS.items():
         found = overloads(getattr(V.VeltoConnection, name))
-        assert [re.findall(r", (\w+):", signature) for signature, _ in found] == expected, name
-        for (signature, body), arguments in zip(found, expected):
-            assert "=" not in signature, name
-            assert body.startswith(summary + "\n"), name
-            assert re.findall(r'^    "(\w+)": ', body, re.MULTILINE) == arguments, name
-            assert re.search(r"\n\nReturns:\n    \S", body), name
+        assert [overload.names for overload in found] == expected, name
+        for overload in found:
+            assert "=" not in overload.signature, name
+            assert overload.body.startswith(summary + "\n"), name
+            assert overload.listed == overload.names, name
+            assert re.search(r"\n\nReturns:\n    \S", overload.body), name
 
 
 def test_rule_sentences_of_the_axis_forms(V):
     limit = "Maximum of 15 axes is supported by this method due to limitations of the protocol."
-    changed = [body for _, body in overloads(V.VeltoConnection.ParamBlockFetchChangedAxisParam)]
-    every = [body for _, body in overloads(V.VeltoConnection.ParamBlockFetchAllAxisParam)]
+    changed = [overload.body for overload in overloads(V.VeltoConnection.ParamBlockFetchChangedAxisParam)]
+    every = [overload.body for overload in overloads(V.VeltoConnection.ParamBlockFetchAllAxisParam)]
     assert [limit in body for body in changed] == [False, False, True, False]
     assert [limit in body for body in every] == [False, False, True, True]
     assert [body.rstrip().endswith("Returns:\n    None") for body in changed] == [False, True, True, True]

@@ -6,6 +6,7 @@ import re
 import pytest
 
 import simctl
+from signatures import overloads
 
 SCOPES = {"System": None, "Axis": "axis", "Process": "process", "Slot": "slot", "Port": "port"}
 # Value type: getter and setter summaries up to the scope word.
@@ -17,8 +18,6 @@ VALUE_TYPES = {
     "UInt32": ("Get 32-bit unsigned integer value of", "Set 32 bit unsigned integer value to"),
     "Bool": ("Get boolean value of", "Set boolean value to"),
 }
-ARGUMENT = re.compile(r", (\w+): .*?(?: = (.*?))?(?=, \w+: |\) -> )")
-SIGNATURE = re.compile(r"^(?:\d+\. )?\w+\(self: .*$", re.MULTILINE)
 
 
 def typed_methods():
@@ -33,23 +32,23 @@ def typed_methods():
 
 def test_typed_methods_names_arguments_and_summaries(V):
     for name, arguments, summary in typed_methods():
-        doc = getattr(V.VeltoConnection, name).__doc__
-        (signature,) = SIGNATURE.findall(doc)
-        assert ARGUMENT.findall(signature) == [(argument, "") for argument in arguments], name
-        assert doc.split("\n\n")[1] == summary, name
-        assert doc.endswith("Returns:\n    " + ("None" if name.startswith("Set") else
-                                                "Variable to receive the value") + "\n"), name
+        method = getattr(V.VeltoConnection, name)
+        (overload,) = overloads(method)
+        assert overload.arguments == [(argument, None) for argument in arguments], name
+        assert overload.body.split("\n\n")[0] == summary, name
+        assert method.__doc__.endswith("Returns:\n    " + ("None" if name.startswith("Set") else
+                                                           "Variable to receive the value") + "\n"), name
 
 
 def test_string_forms_in_registration_order(V):
     doc = V.VeltoConnection.GetSystemParameterStringValue.__doc__
-    assert [[argument for argument, _ in ARGUMENT.findall(line)] for line in SIGNATURE.findall(doc)] == \
+    assert [overload.names for overload in overloads(V.VeltoConnection.GetSystemParameterStringValue)] == \
         [["param_name", "buff", "buff_size"], ["param_name"]]
     assert "Get string value of system parameter by name, into provided buffer with size\n" in doc
     assert '"buff_size": Size of the buffer on input and on exit required buffer size including null terminator' \
         in doc
-    (signature,) = SIGNATURE.findall(V.VeltoConnection.SetSystemParameterStringValue.__doc__)
-    assert [argument for argument, _ in ARGUMENT.findall(signature)] == ["param_name", "value"]
+    (overload,) = overloads(V.VeltoConnection.SetSystemParameterStringValue)
+    assert overload.names == ["param_name", "value"]
 
 
 def test_one_accessor_per_parameter_operation(V):
@@ -63,7 +62,8 @@ def test_one_accessor_per_parameter_operation(V):
     assert not [name for name in accessors if name.startswith("SetSlotParameter_")]
     # No docstring beyond the signature, and no argument names.
     doc = V.VeltoConnection.SetAxisParameter_ACCEL.__doc__
-    assert SIGNATURE.fullmatch(doc.strip()) and "arg0" in doc and "axis" not in doc
+    (overload,) = overloads(V.VeltoConnection.SetAxisParameter_ACCEL)
+    assert overload.body == "" and "arg0" in doc and "axis" not in doc
 
 
 @pytest.mark.parametrize("method, arguments", [

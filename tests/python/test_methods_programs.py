@@ -6,35 +6,35 @@ import struct
 import pytest
 
 import simctl
+from signatures import overloads
 
-# Per method, per overload in registration order: (argument, default or NO_DEFAULT).
-NO_DEFAULT = object()
-NAMES_HANDLER = [("handler", NO_DEFAULT)]
-NAMES_LIBRARY = NAMES_HANDLER + [("libName", NO_DEFAULT)]
-NAMES_PAGE = NAMES_LIBRARY + [("offset", NO_DEFAULT), ("count", NO_DEFAULT)]
+# Per method, per overload in registration order: (argument, default text or None).
+NAMES_HANDLER = [("handler", None)]
+NAMES_LIBRARY = NAMES_HANDLER + [("libName", None)]
+NAMES_PAGE = NAMES_LIBRARY + [("offset", None), ("count", None)]
 SIGNATURES = {
-    "Dir": [[("handler", NO_DEFAULT)]],
-    "StopProgram": [[("name", NO_DEFAULT)], [("name", NO_DEFAULT), ("process_number", NO_DEFAULT)]],
-    "RunProgram": [[("name", NO_DEFAULT)], [("name", NO_DEFAULT), ("process_number", NO_DEFAULT)]],
-    "SetAutoRun": [[("name", NO_DEFAULT), ("enable", NO_DEFAULT), ("process_number", "-1")]],
+    "Dir": [[("handler", None)]],
+    "StopProgram": [[("name", None)], [("name", None), ("process_number", None)]],
+    "RunProgram": [[("name", None)], [("name", None), ("process_number", None)]],
+    "SetAutoRun": [[("name", None), ("enable", None), ("process_number", "-1")]],
     "AutoRun": [[]],
-    "GetRemoteFileCRC": [[("name", NO_DEFAULT)]],
-    "GetLocalFileCRC": [[("path", NO_DEFAULT), ("isBinary", NO_DEFAULT)]],
-    "FileExists": [[("name", NO_DEFAULT)]],
+    "GetRemoteFileCRC": [[("name", None)]],
+    "GetLocalFileCRC": [[("path", None), ("isBinary", None)]],
+    "FileExists": [[("name", None)]],
     "ClearVariables": [[]],
-    "UploadFile": [[("local_file", NO_DEFAULT), ("remote_file", NO_DEFAULT), ("remote_file_type", NO_DEFAULT),
-                    ("opt", NO_DEFAULT), ("handler", NO_DEFAULT)]],
-    "DownloadFile": [[("local_file", NO_DEFAULT), ("remote_file", NO_DEFAULT), ("handler", NO_DEFAULT)]],
-    "Delete": [[("remote_file", NO_DEFAULT), ("compiled_code_only", "False")]],
-    "New": [[("target", NO_DEFAULT)]],
-    "Compile": [[("remote_file", NO_DEFAULT), ("handler", NO_DEFAULT)]],
-    "CompileAll": [[("handler", NO_DEFAULT)]],
-    "Select": [[("remote_file", NO_DEFAULT), ("file_type", NO_DEFAULT)]],
-    "GetProcessList": [[("handler", NO_DEFAULT)]],
-    "SystemUpdate": [[("update_file", NO_DEFAULT), ("progress", NO_DEFAULT)]],
-    "LoadProject": [[("project_file", NO_DEFAULT), ("handler", NO_DEFAULT)]],
-    "GetBasicFunctionParamCount": [[("funcName", NO_DEFAULT)]],
-    "GetBasicFunctionParamType": [[("funcName", NO_DEFAULT), ("paramIndex", NO_DEFAULT)]],
+    "UploadFile": [[("local_file", None), ("remote_file", None), ("remote_file_type", None),
+                    ("opt", None), ("handler", None)]],
+    "DownloadFile": [[("local_file", None), ("remote_file", None), ("handler", None)]],
+    "Delete": [[("remote_file", None), ("compiled_code_only", "False")]],
+    "New": [[("target", None)]],
+    "Compile": [[("remote_file", None), ("handler", None)]],
+    "CompileAll": [[("handler", None)]],
+    "Select": [[("remote_file", None), ("file_type", None)]],
+    "GetProcessList": [[("handler", None)]],
+    "SystemUpdate": [[("update_file", None), ("progress", None)]],
+    "LoadProject": [[("project_file", None), ("handler", None)]],
+    "GetBasicFunctionParamCount": [[("funcName", None)]],
+    "GetBasicFunctionParamType": [[("funcName", None), ("paramIndex", None)]],
     "GetBasicFunctionNames": [NAMES_HANDLER, NAMES_LIBRARY, NAMES_PAGE],
     "GetBasicFunctionInfos": [NAMES_HANDLER, NAMES_LIBRARY, NAMES_PAGE],
 }
@@ -44,40 +44,14 @@ def nothing(*arguments):
     return None
 
 
-def signature_arguments(line):
-    """[(name, default text or NO_DEFAULT)] of one pybind11 signature line, self left out."""
-    inner = line[line.index("(") + 1:line.rindex(") -> ")]
-    parts, depth, current = [], 0, ""
-    for char in inner:
-        if char in "[(":
-            depth += 1
-        elif char in "])":
-            depth -= 1
-        if char == "," and depth == 0:
-            parts.append(current.strip())
-            current = ""
-        else:
-            current += char
-    parts.append(current.strip())
-    arguments = []
-    for part in parts[1:]:
-        name, _, rest = part.partition(": ")
-        _, has_default, default = rest.partition(" = ")
-        arguments.append((name, default if has_default else NO_DEFAULT))
-    return arguments
-
-
 def test_signatures_and_argument_lines(V):
-    for name, overloads in SIGNATURES.items():
-        doc = getattr(V.VeltoConnection, name).__doc__
-        if len(overloads) > 1:
-            doc = doc.split("\n\n", 1)[1]  # pybind11's summary of the overloads
-        parts = re.split(r"^(?:\d+\. )?(?=" + name + r"\(self)", doc, flags=re.MULTILINE)[1:]
-        assert [signature_arguments(part.split("\n", 1)[0]) for part in parts] == overloads, name
-        for part, arguments in zip(parts, overloads):
-            assert re.findall(r'^    "(\w+)": ', part, re.MULTILINE) == [argument for argument, _ in arguments], name
-            assert ("\n\nArgs:\n" in part) == bool(arguments), name
-            assert re.search(r"\n\nReturns:\n    \S", part), name
+    for name, expected in SIGNATURES.items():
+        found = overloads(getattr(V.VeltoConnection, name))
+        assert [overload.arguments for overload in found] == expected, name
+        for overload in found:
+            assert overload.listed == overload.names, name
+            assert ("\n\nArgs:\n" in overload.body) == bool(overload.arguments), name
+            assert re.search(r"\n\nReturns:\n    \S", overload.body), name
 
 
 @pytest.mark.parametrize("call, slot, expected", [

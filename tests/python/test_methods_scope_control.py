@@ -1,15 +1,14 @@
 """SCOPE, frame groups, disable groups, controller control and the error scan:
 names and arguments, overload choice, defaults, results and the error handler."""
-import re
 import struct
 
 import numpy as np
 import pytest
 
 import simctl
+from signatures import overloads
 
 ALL_BITS = 0xFFFF_FFFF
-SIGNATURE = re.compile(r"^(?:\d+\. )?(\w+)\(self: [\w.]+(.*)\) -> .*$", re.MULTILINE)
 
 # Per method, per overload in registration order: the arguments (with " = default"
 # where there is one) and the first line of the summary.
@@ -38,34 +37,10 @@ SURFACE = {
 }
 
 
-def split_arguments(text):
-    """'a: T, b: U = d' -> ['a', 'b = d'], splitting only at top-level commas."""
-    pieces, depth, current = [], 0, ""
-    for char in text:
-        if char in "[<(":
-            depth += 1
-        elif char in "]>)":
-            depth -= 1
-        if char == "," and depth == 0:
-            pieces.append(current)
-            current = ""
-        else:
-            current += char
-    pieces.append(current)
-    arguments = []
-    for piece in filter(str.strip, pieces):
-        name = piece.split(":", 1)[0].strip()
-        arguments.append(name + (" = " + piece.split(" = ", 1)[1] if " = " in piece else ""))
-    return arguments
-
-
-def overloads(method):
-    """(arguments, first summary line) per overload, from the docstring."""
-    found = []
-    for match in SIGNATURE.finditer(method.__doc__):
-        summary = method.__doc__[match.end():].lstrip("\n").split("\n", 1)[0]
-        found.append((split_arguments(match.group(2)), summary))
-    return found
+def surface(method):
+    """(arguments, with " = default" where there is one, and the first summary line) per overload."""
+    return [([name if default is None else f"{name} = {default}" for name, default in overload.arguments],
+             overload.summary) for overload in overloads(method)]
 
 
 def error_info(type_bits, unit_slot=0, comms_type=0, axis=0, axis_type=0, axis_slot=0, axis_status=0):
@@ -79,7 +54,7 @@ def error_info(type_bits, unit_slot=0, comms_type=0, axis=0, axis_type=0, axis_s
 def test_names_arguments_defaults_and_summaries(V):
     expected = {name: [([argument.format(All=repr(V.ErrorInfoType.All)) for argument in arguments], summary)
                        for arguments, summary in forms] for name, forms in SURFACE.items()}
-    assert {name: overloads(getattr(V.VeltoConnection, name)) for name in SURFACE} == expected
+    assert {name: surface(getattr(V.VeltoConnection, name)) for name in SURFACE} == expected
 
 
 def test_docstrings_carry_the_rules(V):

@@ -51,8 +51,7 @@ def test_names_arguments_and_summaries(V):
         assert [(o.names, o.body.split("\n")[0]) for o in found] == expected, name
         assert not any(o.has_defaults for o in found), name
         for overload in found:
-            listed = [line.split('"')[1] for line in overload.body.split("\n") if line.startswith('    "')]
-            assert listed == overload.names, name
+            assert overload.listed == overload.names, name
 
 
 def test_output_writes_carry_the_servo_cycle_note(V):
