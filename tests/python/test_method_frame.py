@@ -1,5 +1,6 @@
-"""The method frame's argument adapters, through operations that the frame
-probe binds (tests/probe/frame_probe.cpp), against the simulated controller."""
+"""The method frame's argument adapters against the simulated controller:
+through VeltoConnection's own methods, and through the frame probe
+(tests/probe/frame_probe.cpp) for the forms those cannot show."""
 import struct
 
 import numpy as np
@@ -13,10 +14,9 @@ RANGE = np.dtype([("start", "<u4"), ("count", "<u4")])
 
 
 @pytest.fixture
-def conn(V, sim, probe):
-    connection = V.VeltoConnectionTCP()
-    yield probe.ProbeConnection(connection)
-    connection.__exit__(None, None, None)
+def probe_connection(tcp, probe):
+    """The test's connection with the probe's forms in front of its own methods."""
+    return probe.ProbeConnection(tcp)
 
 
 def file_info(size):
@@ -25,7 +25,7 @@ def file_info(size):
 
 # ---------------------------------------------------------------- arrays with a count
 
-def test_input_arrays_in_place_or_converted(V, sim, conn):
+def test_input_arrays_in_place_or_converted(V, sim, tcp):
     cases = [
         (np.array([1.5, 2.5, 3.5]), [1.5, 2.5, 3.5]),
         (read_only(np.array([4.0])), [4.0]),
@@ -36,22 +36,22 @@ def test_input_arrays_in_place_or_converted(V, sim, conn):
         ([], []),
     ]
     for argument, expected in cases:
-        conn.MoveAbsMulti(argument, 7)
+        tcp.MoveAbsMulti(argument, 7)
         call = sim.last_call("MoveAbsMulti")
         assert call.args == {"pos": simctl.Elements(len(expected), expected), "axis": 7}
         assert call.gil is False
-    conn.MoveAbsMulti([1.0])
+    tcp.MoveAbsMulti([1.0])
     assert sim.last_call("MoveAbsMulti").args["axis"] == -1
 
 
 @pytest.mark.parametrize("argument", [None, [None], ["1.5"], [1.0, "nan"], [[1.0, 2.0], [3.0]], [1j]])
-def test_float_arrays_refuse_what_a_float_argument_refuses(V, sim, conn, argument):
+def test_float_arrays_refuse_what_a_float_argument_refuses(V, sim, tcp, argument):
     with pytest.raises(TypeError):
-        conn.MoveAbsMulti(argument)
+        tcp.MoveAbsMulti(argument)
     assert sim.call_count("MoveAbsMulti") == 0
 
 
-def test_float_arrays_take_numbers_element_by_element(V, sim, conn):
+def test_float_arrays_take_numbers_element_by_element(V, sim, tcp):
     cases = [
         ([1, 2.5, True], [1.0, 2.5, 1.0]),
         ((np.float32(0.5), np.int64(-3)), [0.5, -3.0]),
@@ -60,19 +60,19 @@ def test_float_arrays_take_numbers_element_by_element(V, sim, conn):
         (4.5, [4.5]),
     ]
     for argument, expected in cases:
-        conn.MoveAbsMulti(argument)
+        tcp.MoveAbsMulti(argument)
         assert sim.last_call("MoveAbsMulti").args["pos"] == simctl.Elements(len(expected), expected)
 
 
 @pytest.mark.parametrize("argument", [
     [1.5], [2**31], [-2**31 - 1], ["1"], [None], np.array([1, 2], dtype=np.int64), np.array([1.0]), "12", {1: 2}])
-def test_integer_arrays_refuse_what_would_be_truncated_or_wrapped(V, sim, conn, argument):
+def test_integer_arrays_refuse_what_would_be_truncated_or_wrapped(V, sim, tcp, argument):
     with pytest.raises(TypeError):
-        conn.SetMultiAxisBase(argument)
+        tcp.SetMultiAxisBase(argument)
     assert sim.call_count("SetMultiAxisBase") == 0
 
 
-def test_integer_arrays_take_ints_element_by_element(V, sim, conn):
+def test_integer_arrays_take_ints_element_by_element(V, sim, tcp, probe_connection):
     cases = [
         ([1, -2, 2**31 - 1], [1, -2, 2**31 - 1]),
         ((np.int64(5), True), [5, 1]),
@@ -81,57 +81,57 @@ def test_integer_arrays_take_ints_element_by_element(V, sim, conn):
         (np.array([7, 8], dtype=np.int16), [7, 8]),
     ]
     for argument, expected in cases:
-        conn.SetMultiAxisBase(argument)
+        tcp.SetMultiAxisBase(argument)
         assert sim.last_call("SetMultiAxisBase").args["axes"] == simctl.Elements(len(expected), expected)
-    conn.ParamBlockDefineVr([0, 2**32 - 1])
+    probe_connection.ParamBlockDefineVr([0, 2**32 - 1])
     assert sim.last_call(189).args["indices"].values == [0, 2**32 - 1]
     with pytest.raises(TypeError):
-        conn.ParamBlockDefineVr([-1])
+        probe_connection.ParamBlockDefineVr([-1])
 
 
-def test_output_arrays_in_place_converted_or_refused(V, sim, conn):
+def test_output_arrays_in_place_converted_or_refused(V, sim, tcp):
     sim.script(254, outputs={"values": [11, 12, 13], "value": 0b101})
     values = np.zeros(3, dtype=np.uint64)
-    assert conn.ParamBlockFetchChangedIO(1, True, values) == 0b101
+    assert tcp.ParamBlockFetchChangedIO(1, True, values) == 0b101
     assert values.tolist() == [11, 12, 13]
     assert sim.last_call(254).args["values"] == simctl.Elements(3, None)
 
     sim.script("GetMultiTableValues", outputs={"values": [float(i) for i in range(6)]})
     grid = np.zeros((2, 3))
-    conn.GetMultiTableValues(0, 6, grid)
+    tcp.GetMultiTableValues(0, 6, grid)
     assert grid.tolist() == [[0.0, 1.0, 2.0], [3.0, 4.0, 5.0]]
     other_dtype = np.zeros(6, dtype=np.int32)
-    conn.GetMultiTableValues(0, 6, other_dtype)
+    tcp.GetMultiTableValues(0, 6, other_dtype)
     assert other_dtype.tolist() == [0] * 6
 
     # An unaligned array is no valid double*: the values go into an aligned copy.
     unaligned = np.frombuffer(bytearray(6 * 8 + 1), dtype=np.float64, offset=1)
     assert unaligned.flags.c_contiguous and not unaligned.flags.aligned
-    conn.GetMultiTableValues(0, 6, unaligned)
+    tcp.GetMultiTableValues(0, 6, unaligned)
     assert unaligned.tolist() == [0.0] * 6
 
     calls = len(sim.calls())
     with pytest.raises(ValueError, match="^array is not writeable$"):
-        conn.GetMultiTableValues(0, 2, read_only(np.zeros(2)))
+        tcp.GetMultiTableValues(0, 2, read_only(np.zeros(2)))
     with pytest.raises(ValueError, match="^array is not writeable$"):
-        conn.ParamBlockFetchChangedIO(1, True, read_only(np.zeros(2, dtype=np.uint64)))
+        tcp.ParamBlockFetchChangedIO(1, True, read_only(np.zeros(2, dtype=np.uint64)))
     assert len(sim.calls()) == calls
 
 
 # ---------------------------------------------------------------- arrays sized by another argument
 
-def test_arrays_shorter_than_their_size_are_refused(V, sim, conn):
+def test_arrays_shorter_than_their_size_are_refused(V, sim, tcp):
     one_range = V.Range()
     one_range.start, one_range.count = 1, 3
     cases = [
-        lambda: conn.SetMultiTableValues(0, 3, np.zeros(2)),
-        lambda: conn.GetMultiTableValues(0, 4, np.zeros((1, 3))),
-        lambda: conn.Ethercat_GetSubDevice_ESC_Register(0, 1, 16, 8, np.zeros(7, dtype=np.uint8)),
-        lambda: conn.ParamBlockFetchChangedAxisParam(1, np.array([(0, 2), (5, 3)], dtype=RANGE), np.zeros(10),
+        lambda: tcp.SetMultiTableValues(0, 3, np.zeros(2)),
+        lambda: tcp.GetMultiTableValues(0, 4, np.zeros((1, 3))),
+        lambda: tcp.Ethercat_GetSubDevice_ESC_Register(0, 1, 16, 8, np.zeros(7, dtype=np.uint8)),
+        lambda: tcp.ParamBlockFetchChangedAxisParam(1, np.array([(0, 2), (5, 3)], dtype=RANGE), np.zeros(10),
                                                      np.zeros(4, dtype=np.uint64)),
-        lambda: conn.ParamBlockFetchChangedAxisParam(1, np.array([3, 4], dtype=np.int32), np.zeros(4),
+        lambda: tcp.ParamBlockFetchChangedAxisParam(1, np.array([3, 4], dtype=np.int32), np.zeros(4),
                                                      np.zeros(1, dtype=np.uint64)),
-        lambda: conn.ParamBlockFetchChangedAxisParam(1, one_range, np.zeros(6), np.zeros(2, dtype=np.uint64)),
+        lambda: tcp.ParamBlockFetchChangedAxisParam(1, one_range, np.zeros(6), np.zeros(2, dtype=np.uint64)),
     ]
     for call in cases:
         with pytest.raises(ValueError, match="holds .* elements, but the operation uses"):
@@ -139,15 +139,15 @@ def test_arrays_shorter_than_their_size_are_refused(V, sim, conn):
     assert sim.calls() == []
 
 
-def test_sized_arrays_reach_the_operation(V, sim, conn):
-    conn.SetMultiTableValues(5, 2, np.array([1.5, 2.5, 3.5]))
+def test_sized_arrays_reach_the_operation(V, sim, tcp):
+    tcp.SetMultiTableValues(5, 2, np.array([1.5, 2.5, 3.5]))
     assert sim.last_call("SetMultiTableValues").args == {
         "start_index": 5, "count": 2, "values": simctl.Elements(2, [1.5, 2.5])}
 
     sim.script(219, outputs={"values": [1.0] * 10, "changed_bitmasks": [7] * 5})
     masks = np.zeros(5, dtype=np.uint64)
     ranges = np.array([(0, 2), (5, 3)], dtype=RANGE)
-    assert conn.ParamBlockFetchChangedAxisParam(2, ranges, np.zeros(10), masks) is None
+    assert tcp.ParamBlockFetchChangedAxisParam(2, ranges, np.zeros(10), masks) is None
     assert masks.tolist() == [7] * 5
     call = sim.last_call(219)
     assert call.args["ranges"] == simctl.Elements(2, [(0, 2), (5, 3)])
@@ -155,32 +155,32 @@ def test_sized_arrays_reach_the_operation(V, sim, conn):
 
     data = np.zeros(4, dtype=np.uint8)
     sim.script("Ethercat_GetSubDevice_ESC_Register", outputs={"data": b"\x01\x02\x03\x04"})
-    conn.Ethercat_GetSubDevice_ESC_Register(0, 1, 16, 4, data)
+    tcp.Ethercat_GetSubDevice_ESC_Register(0, 1, 16, 4, data)
     assert data.tolist() == [1, 2, 3, 4]
 
 
 # ---------------------------------------------------------------- lists
 
-def test_lists_of_names_and_records(V, sim, conn):
+def test_lists_of_names_and_records(V, sim, tcp):
     sim.script("ParamBlockDefineAxis", outputs={"value": 9})
-    assert conn.ParamBlockDefineAxis(["ACCEL", "DECEL"]) == 9
+    assert tcp.ParamBlockDefineAxis(["ACCEL", "DECEL"]) == 9
     assert sim.last_call("ParamBlockDefineAxis").args["axisParams"] == simctl.Elements(2, [b"ACCEL", b"DECEL"])
-    conn.ParamBlockDefineAxis(())
+    tcp.ParamBlockDefineAxis(())
     assert sim.last_call("ParamBlockDefineAxis").args["axisParams"] == simctl.Elements(0, [])
     for refused in ["ACCEL", [1], None]:
         with pytest.raises(TypeError):
-            conn.ParamBlockDefineAxis(refused)
+            tcp.ParamBlockDefineAxis(refused)
 
     first, second = V.Range(), V.Range()
     first.start, first.count, second.start, second.count = 1, 2, 30, 4
-    conn.ParamBlockDefineIO([first, second])
+    tcp.ParamBlockDefineIO([first, second])
     assert sim.last_call(208).args["ranges"] == simctl.Elements(2, [(1, 2), (30, 4)])
 
 
-def test_in_out_lists_are_refilled_only_after_success(V, sim, conn):
+def test_in_out_lists_are_refilled_only_after_success(V, sim, tcp):
     sim.script("ParamBlockFetchAllProgVar", outputs={"values": ["x", "y"]})
     values = ["a", 2, None]
-    conn.ParamBlockFetchAllProgVar(4, values)
+    tcp.ParamBlockFetchAllProgVar(4, values)
     assert values == ["x", "y"]
     assert sim.last_call("ParamBlockFetchAllProgVar").args["values"].count == 3
 
@@ -189,25 +189,25 @@ def test_in_out_lists_are_refilled_only_after_success(V, sim, conn):
         sim.script("ParamBlockFetchAllProgVar", outputs=outputs, result=result)
         values = ["kept"]
         with pytest.raises(raised):
-            conn.ParamBlockFetchAllProgVar(4, values)
+            tcp.ParamBlockFetchAllProgVar(4, values)
         assert values == ["kept"]
 
     sim.script(255, outputs={"values": [5, 6, 7, 8], "value": 0xF})
     numbers = [1, 2, 3, 2**64 - 1]
-    assert conn.ParamBlockFetchChangedIO(1, False, numbers) == 0xF
+    assert tcp.ParamBlockFetchChangedIO(1, False, numbers) == 0xF
     assert numbers == [5, 6, 7, 8]
     assert sim.last_call(255).args["values"] == simctl.Elements(4, [1, 2, 3, 2**64 - 1])
     calls = len(sim.calls())
     for bad in (["x"], [1.5], [-1]):
         with pytest.raises(TypeError):
-            conn.ParamBlockFetchChangedIO(1, False, bad)
+            tcp.ParamBlockFetchChangedIO(1, False, bad)
     assert len(sim.calls()) == calls
 
 
 # ---------------------------------------------------------------- callbacks
 
 @pytest.mark.parametrize("worker", [False, True])
-def test_callback_exceptions_reach_the_caller_after_the_operation(V, sim, conn, worker):
+def test_callback_exceptions_reach_the_caller_after_the_operation(V, sim, tcp, worker):
     sim.script("Dir", callbacks=[(file_info(size), f"P{size}") for size in range(1, 6)], worker=worker)
     seen = []
 
@@ -217,7 +217,7 @@ def test_callback_exceptions_reach_the_caller_after_the_operation(V, sim, conn, 
             raise KeyError(f"item {info.size}")
 
     with pytest.raises(KeyError, match="item 5"):
-        conn.Dir(handler)
+        tcp.Dir(handler)
     assert seen == [(size, f"P{size}", "FileInfo") for size in range(1, 6)]
     call = sim.last_call("Dir")
     assert call.result == 0 and call.gil is False
@@ -227,20 +227,20 @@ def test_callback_exceptions_reach_the_caller_after_the_operation(V, sim, conn, 
 
     sim.script("Dir", callbacks=[(file_info(3), "P3")], result=0x1_0000_0001)
     with pytest.raises(V.VeltoConnectionError, match="Non-fatal generic failure."):
-        conn.Dir(handler)
+        tcp.Dir(handler)
 
 
-def test_no_callback_reaches_the_module_as_an_empty_one(V, sim, conn):
-    conn.Dir(None)
-    conn.Dir()
+def test_no_callback_reaches_the_module_as_an_empty_one(V, sim, tcp, probe_connection):
+    tcp.Dir(None)
+    probe_connection.Dir()
     assert [call.args["handler"] for call in sim.calls("Dir")] == [simctl.Handler(True)] * 2
-    conn.Dir(lambda info, name: None)
+    tcp.Dir(lambda info, name: None)
     assert sim.last_call("Dir").args["handler"] == simctl.Handler(False)
     with pytest.raises(TypeError):
-        conn.Dir(5)
+        tcp.Dir(5)
 
 
-def test_callbacks_answering_a_bool(V, sim, conn):
+def test_callbacks_answering_a_bool(V, sim, tcp):
     sim.script(367, callbacks=["KEEP", "DROP", "FAIL"])
 
     def handler(name):
@@ -249,17 +249,17 @@ def test_callbacks_answering_a_bool(V, sim, conn):
         return name == "KEEP"
 
     with pytest.raises(RuntimeError, match="no"):
-        conn.GetBasicFunctionNames(handler)
+        tcp.GetBasicFunctionNames(handler)
     assert [callback.result for callback in sim.last_call(367).callbacks] == [True, False, False]
 
 
-def test_basic_function_information_arrives_as_a_tuple(V, sim, conn, probe):
+def test_basic_function_information_arrives_as_a_tuple(V, sim, tcp, probe):
     names = b"".join(struct.pack("<I", len(text)) + text for text in (b"a", b"bc"))
     # The simulated controller derives the count from the arrays, given raw after the type.
     sim.script(370, callbacks=[("F", 2, "lib", 16, struct.pack("<2i", 32, 8), names),
                                ("G", 0, "", 1, b"", b"")])
     seen = []
-    conn.GetBasicFunctionInfos(lambda *arguments: seen.append(arguments))
+    tcp.GetBasicFunctionInfos(lambda *arguments: seen.append(arguments))
     assert seen == [("F", 2, "lib", V.BasicDataType.Float,
                      ((V.BasicDataType.Integer, "a"), (V.BasicDataType.String, "bc"))),
                     ("G", 0, "", V.BasicDataType.Any, ())]
@@ -274,35 +274,35 @@ def test_basic_function_information_arrives_as_a_tuple(V, sim, conn, probe):
 
 # ---------------------------------------------------------------- results
 
-def test_results_with_two_outputs_or_a_string_view(V, sim, conn):
+def test_results_with_two_outputs_or_a_string_view(V, sim, tcp):
     sim.script("GetFrameGroup", outputs={"tableOffset": 7, "axes": [1, 2]})
-    assert conn.GetFrameGroup(3) == (7, [1, 2])
+    assert tcp.GetFrameGroup(3) == (7, [1, 2])
     sim.script("Ethercat_GetStatusMaskAndTriggerPattern", outputs={"mask": 0xF0, "trigger_pattern": 0x0F})
-    assert conn.Ethercat_GetStatusMaskAndTriggerPattern(0, 1001) == (0xF0, 0x0F)
+    assert tcp.Ethercat_GetStatusMaskAndTriggerPattern(0, 1001) == (0xF0, 0x0F)
 
     sim.script(252, outputs={"value": "text"})
-    assert conn.ParamBlockGetProgStrValue(1, 2) == "text"
+    assert tcp.ParamBlockGetProgStrValue(1, 2) == "text"
     sim.script(252, outputs={"value": b"\xc3"})
     with pytest.raises(UnicodeDecodeError):
-        conn.ParamBlockGetProgStrValue(1, 2)
+        tcp.ParamBlockGetProgStrValue(1, 2)
 
 
-def test_failed_operations_return_nothing(V, sim, conn):
+def test_failed_operations_return_nothing(V, sim, tcp):
     sim.script("GetMultiTableValues", outputs={"values": [1.0, 2.0]}, result=0x1_0000_0017)
     values = np.zeros(2)
     with pytest.raises(V.VeltoConnectionError, match="Value out of range"):
-        conn.GetMultiTableValues(0, 2, values)
+        tcp.GetMultiTableValues(0, 2, values)
     # What the module wrote before it failed stays in the caller's array.
     assert values.tolist() == [1.0, 2.0]
 
 
-def test_undocumented_parameter_interface_methods_keep_the_gil(V, sim, conn):
+def test_undocumented_parameter_interface_methods_keep_the_gil(V, sim, tcp):
     sim.script(("IAxisParameters", 0), outputs={"value": 2.5})
-    assert conn.GetAxisParameter_ACCEL(3) == 2.5
-    conn.SetAxisParameter_ACCEL(4, 1.5)
+    assert tcp.GetAxisParameter_ACCEL(3) == 2.5
+    tcp.SetAxisParameter_ACCEL(4, 1.5)
     get, set_ = sim.calls()
     assert (get.interface, get.args["axis"], get.gil) == ("IAxisParameters", 3, True)
     assert (set_.slot, set_.args, set_.gil) == (1, {"axis": 4, "value": 1.5}, True)
-    assert conn.GetAxisParameter_ACCEL.__doc__.rstrip() == (
+    assert tcp.GetAxisParameter_ACCEL.__doc__.rstrip() == (
         "GetAxisParameter_ACCEL(self: Velto_PelluxApi.VeltoConnection, arg0: typing.SupportsInt | "
         "typing.SupportsIndex) -> float")
