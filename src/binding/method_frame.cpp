@@ -19,6 +19,12 @@ std::string MethodDocstring(std::string_view summary, std::initializer_list<Argu
     return doc;
 }
 
+std::string WithBasicHelp(std::string_view summary) {
+    std::string text(summary);
+    text += "\nSee Velto BASIC help for more details.";
+    return text;
+}
+
 namespace frame {
 
 std::uint32_t ElementCount(py::ssize_t size) {

@@ -150,6 +150,9 @@ struct ArgumentDoc {
 std::string MethodDocstring(std::string_view summary, std::initializer_list<ArgumentDoc> arguments,
                             std::string_view returns);
 
+// The summary of a method whose details are in the BASIC help.
+std::string WithBasicHelp(std::string_view summary);
+
 namespace frame {
 
 template <class... T>

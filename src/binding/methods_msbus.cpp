@@ -2,23 +2,12 @@
 // its state and error flags, and the presence, type, status and registers of
 // its slices.
 
-#include <string>
-#include <string_view>
-
 #include "binding/method_frame.hpp"
 #include "binding/registration.hpp"
 
 namespace Velto::PelluxApi::Python {
 
 using Shared::IConnection;
-
-namespace {
-
-std::string WithBasicHelp(std::string_view summary) {
-    return std::string(summary) + "\nSee Velto BASIC help for more details.";
-}
-
-}  // namespace
 
 void RegisterMsBusMethods(py::module_& module) {
     auto cls = ConnectionClass(module);
