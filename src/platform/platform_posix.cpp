@@ -11,9 +11,14 @@ namespace {
 
 thread_local LastErrorInfo t_last_error;
 
-void RecordLoaderError(std::uint32_t number) {
+// The loader calls may not throw: without memory for the text the previous
+// record stays.
+void RecordLoaderError(std::uint32_t number) noexcept {
     const char* text = dlerror();
-    t_last_error = {number, text ? text : ""};
+    try {
+        t_last_error = {number, text ? text : ""};
+    } catch (...) {
+    }
 }
 
 struct SystemMessage {
@@ -61,24 +66,14 @@ char PathSeparator() noexcept { return '/'; }
 LibraryHandle LoadSharedLibrary(const char* path) noexcept {
     dlerror();
     void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        try {
-            RecordLoaderError(kErrorModuleNotFound);
-        } catch (...) {
-        }
-    }
+    if (!handle) RecordLoaderError(kErrorModuleNotFound);
     return handle;
 }
 
 void* FindSymbol(LibraryHandle library, const char* name) noexcept {
     dlerror();
     void* symbol = dlsym(library, name);
-    if (!symbol) {
-        try {
-            RecordLoaderError(kErrorProcedureNotFound);
-        } catch (...) {
-        }
-    }
+    if (!symbol) RecordLoaderError(kErrorProcedureNotFound);
     return symbol;
 }
 
