@@ -13,6 +13,11 @@
 // rules of a scalar argument of the element type: for integers floats and
 // out-of-range values do not convert (NumPy would truncate or wrap them), for
 // floating point None and str do not (NumPy would make NaN or parse text).
+//
+// ListArgument<T>: a sequence converted to std::vector<T> as pybind11 does,
+// except that a sequence whose len() or items raise (a 0-d array, say) is
+// refused like any other argument that does not convert, instead of its
+// error escaping from the middle of overload resolution.
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -46,6 +51,11 @@ private:
 template <class T>
 struct NumpyArray {
     pybind11::array_t<T, pybind11::array::c_style> array;
+};
+
+template <class T>
+struct ListArgument {
+    std::vector<T> values;
 };
 
 }  // namespace Velto::PelluxApi::Python
@@ -82,6 +92,29 @@ struct type_caster<Velto::PelluxApi::Python::TextArgument> {
     static handle cast(const Velto::PelluxApi::Python::TextArgument& text, return_value_policy, handle) {
         const std::string_view view = text.view();
         return str(view.data(), view.size()).release();
+    }
+};
+
+template <class T>
+struct type_caster<Velto::PelluxApi::Python::ListArgument<T>> {
+    using List = std::vector<T>;
+    PYBIND11_TYPE_CASTER(Velto::PelluxApi::Python::ListArgument<T>, make_caster<List>::name);
+
+    bool load(handle src, bool convert) {
+        make_caster<List> list;
+        try {
+            if (!list.load(src, convert)) return false;
+        } catch (error_already_set& error) {
+            if (!error.matches(PyExc_Exception)) throw;
+            return false;
+        }
+        value.values = cast_op<List&&>(std::move(list));
+        return true;
+    }
+
+    static handle cast(const Velto::PelluxApi::Python::ListArgument<T>& src, return_value_policy policy,
+                       handle parent) {
+        return make_caster<List>::cast(src.values, policy, parent);
     }
 };
 

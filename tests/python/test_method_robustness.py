@@ -1,0 +1,34 @@
+"""Hostile arguments to VeltoConnection's methods that once misbehaved; each
+case was found by fuzzing every method against the simulated controller."""
+import re
+
+import numpy as np
+import pytest
+
+
+class UnsizedSequence(list):
+    def __len__(self):
+        raise ValueError("no length")
+
+
+# A sequence whose len() raises used to escape from overload resolution with
+# its own error instead of being refused like any argument that does not fit.
+@pytest.mark.parametrize("method, argument", [
+    ("AddDisableGroup", np.array(3)),               # overloads: int32 array, list of int
+    ("ParamBlockDefineAxis", np.array(3)),          # list of str only
+    ("ParamBlockDefineIO", UnsizedSequence([1])),   # overloads: Range array, list of Range
+])
+def test_sequence_without_length_is_refused_as_incompatible(sim, tcp, method, argument):
+    with pytest.raises(TypeError, match=rf"^{method}\(\): incompatible function arguments"):
+        getattr(tcp, method)(argument)
+    assert sim.calls() == []
+
+
+@pytest.mark.parametrize("item", [1.5, -1, 2**64, "7", None])
+def test_refused_in_out_list_item_names_the_accepted_values(sim, tcp, item):
+    values = [0, item]
+    expected = f"list item {item!r} is no int from 0 to {2**64 - 1}"
+    with pytest.raises(TypeError, match=f"^{re.escape(expected)}$"):
+        tcp.ParamBlockFetchAllIO(1, False, values)
+    assert values == [0, item]
+    assert sim.calls() == []
