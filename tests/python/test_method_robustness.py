@@ -32,3 +32,12 @@ def test_refused_in_out_list_item_names_the_accepted_values(sim, tcp, item):
         tcp.ParamBlockFetchAllIO(1, False, values)
     assert values == [0, item]
     assert sim.calls() == []
+
+
+@pytest.mark.parametrize("answer", ["yes", [True], object()])
+def test_name_callback_answer_that_is_no_bool_raises_a_clear_error(sim, tcp, answer):
+    # pybind11's own text ("Unable to cast ... to C++ type '?'") named no type.
+    sim.script(367, callbacks=["ABS", "ACOS"])
+    with pytest.raises(TypeError, match="^the callback returned a value that does not convert to bool$"):
+        tcp.GetBasicFunctionNames(lambda name: answer)
+    assert [call.result for call in sim.last_call(367).callbacks] == [False, False]
