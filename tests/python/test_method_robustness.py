@@ -41,3 +41,28 @@ def test_name_callback_answer_that_is_no_bool_raises_a_clear_error(sim, tcp, ans
     with pytest.raises(TypeError, match="^the callback returned a value that does not convert to bool$"):
         tcp.GetBasicFunctionNames(lambda name: answer)
     assert [call.result for call in sim.last_call(367).callbacks] == [False, False]
+
+
+RANGE = np.dtype([("start", "<u4"), ("count", "<u4")])
+
+
+# NumPy used to copy a plain number into both fields of a Range, truncate
+# floats and parse text: [0.5, 1.5] became the ranges (0, 0), (1, 1).
+@pytest.mark.parametrize("ranges", [
+    [0.5, 1.5], 7, [(1.5, 2)], [("1", 2)], np.array([1, 2], dtype=np.uint8), bytearray(b"\x01\x02"),
+])
+def test_range_array_refuses_what_is_no_start_count_pair(sim, tcp, ranges):
+    with pytest.raises(TypeError, match=r"^ParamBlockDefineIO\(\): incompatible function arguments"):
+        tcp.ParamBlockDefineIO(ranges)
+    assert sim.calls() == []
+
+
+@pytest.mark.parametrize("ranges, received", [
+    ([(1, 2), (3, 4)], [(1, 2), (3, 4)]),
+    ([[1, 2]], [(1, 2)]),
+    ((5, 6), [(5, 6)]),
+    (np.array([(7, 1)], dtype=[("a", "<u2"), ("b", "<u1")]), [(7, 1)]),
+])
+def test_range_array_takes_pairs_and_other_structured_arrays(sim, tcp, ranges, received):
+    tcp.ParamBlockDefineIO(ranges)
+    assert sim.last_call(209).args["ranges"].values == received
