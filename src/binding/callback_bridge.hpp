@@ -43,6 +43,11 @@ public:
         try {
             InsideConnection inside(owner_);
             return (*handler_)(std::forward<Args>(args)...);
+        } catch (const py::cast_error&) {
+            // Only a handler's result converts from Python here; pybind11's
+            // own text names no type.
+            *captured_ = std::make_exception_ptr(py::type_error(kResultRefused));
+            if constexpr (!std::is_void_v<Result>) return Result{};
         } catch (...) {
             *captured_ = std::current_exception();
             if constexpr (!std::is_void_v<Result>) return Result{};
@@ -50,6 +55,9 @@ public:
     }
 
 private:
+    static_assert(std::is_void_v<Result> || std::is_same_v<Result, bool>, "callbacks answer nothing or a bool");
+    static constexpr const char* kResultRefused = "the callback returned a value that does not convert to bool";
+
     const std::function<Result(Args...)>* handler_;
     std::exception_ptr* captured_;
     const ConnectionHandle* owner_;

@@ -35,6 +35,10 @@ std::uint32_t ElementCount(py::ssize_t size) {
     return static_cast<std::uint32_t>(size);
 }
 
+void ThrowListItemRefused(py::handle item, const std::string& expected) {
+    throw py::type_error("list item " + py::repr(item).cast<std::string>() + " is no " + expected);
+}
+
 void ThrowArrayTooShort(std::size_t argument, py::ssize_t size, std::uint64_t needed) {
     throw py::value_error("array argument " + std::to_string(argument + 1) + " holds " + std::to_string(size) +
                           " elements, but the operation uses " + std::to_string(needed));

@@ -176,6 +176,15 @@ inline constexpr bool kIsMutableReference =
     std::is_lvalue_reference_v<T> && !std::is_const_v<std::remove_reference_t<T>>;
 
 std::uint32_t ElementCount(py::ssize_t size);
+
+// The text "int from <min> to <max>" of an integer type.
+template <class T>
+std::string IntegerBounds() {
+    static_assert(std::is_integral_v<T>, "in/out lists hold texts or integers");
+    return "int from " + std::to_string(std::numeric_limits<T>::min()) + " to " +
+           std::to_string(std::numeric_limits<T>::max());
+}
+[[noreturn]] void ThrowListItemRefused(py::handle item, const std::string& expected);
 [[noreturn]] void ThrowArrayTooShort(std::size_t argument, py::ssize_t size, std::uint64_t needed);
 
 // Members every adapter may leave out.
@@ -324,10 +333,10 @@ struct SizedArrayAdapter : ArrayAdapterBase<T, Writes> {
 
 struct NameListAdapter : AdapterBase {
     static constexpr std::size_t kOperationParams = 1;
-    using Python = std::vector<std::string>;
+    using Python = ListArgument<std::string>;
 
     template <class Arguments>
-    NameListAdapter(Python& names, const Arguments&) : names_(names) {}
+    NameListAdapter(Python& names, const Arguments&) : names_(names.values) {}
     std::tuple<const std::vector<std::string_view>&> Native(std::exception_ptr&) {
         views_ = Shared::ToStringViews(names_);
         return {views_};
@@ -341,10 +350,10 @@ private:
 template <class T>
 struct ListAdapter : AdapterBase {
     static constexpr std::size_t kOperationParams = 1;
-    using Python = std::vector<T>;
+    using Python = ListArgument<T>;
 
     template <class Arguments>
-    ListAdapter(Python& values, const Arguments&) : values_(values) {}
+    ListAdapter(Python& values, const Arguments&) : values_(values.values) {}
     std::tuple<const std::vector<T>&> Native(std::exception_ptr&) { return {values_}; }
 
 private:
@@ -366,10 +375,7 @@ struct InOutListAdapter : AdapterBase {
             values_.reserve(list.size());
             for (const py::handle item : list) {
                 py::detail::make_caster<T> element;
-                if (!element.load(item, false)) {
-                    throw py::type_error("list item " + py::repr(item).cast<std::string>() + " does not convert to " +
-                                         std::string(py::detail::make_caster<T>::name.text));
-                }
+                if (!element.load(item, false)) ThrowListItemRefused(item, IntegerBounds<T>());
                 values_.push_back(py::detail::cast_op<T>(element));
             }
         }

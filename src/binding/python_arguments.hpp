@@ -13,14 +13,26 @@
 // rules of a scalar argument of the element type: for integers floats and
 // out-of-range values do not convert (NumPy would truncate or wrap them), for
 // floating point None and str do not (NumPy would make NaN or parse text).
+// Range arrays convert only from other structured arrays (field by field) or
+// from nested sequences whose innermost items are (start, count) pairs of
+// ints: NumPy would copy a plain number into both fields, truncate floats
+// and parse text.
+//
+// ListArgument<T>: a sequence converted to std::vector<T> as pybind11 does,
+// except that a sequence whose len() or items raise (a 0-d array, say) is
+// refused like any other argument that does not convert, instead of its
+// error escaping from the middle of overload resolution.
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
+
+#include "shared/records.hpp"
 
 namespace Velto::PelluxApi::Python {
 
@@ -46,6 +58,11 @@ private:
 template <class T>
 struct NumpyArray {
     pybind11::array_t<T, pybind11::array::c_style> array;
+};
+
+template <class T>
+struct ListArgument {
+    std::vector<T> values;
 };
 
 }  // namespace Velto::PelluxApi::Python
@@ -86,6 +103,29 @@ struct type_caster<Velto::PelluxApi::Python::TextArgument> {
 };
 
 template <class T>
+struct type_caster<Velto::PelluxApi::Python::ListArgument<T>> {
+    using List = std::vector<T>;
+    PYBIND11_TYPE_CASTER(Velto::PelluxApi::Python::ListArgument<T>, make_caster<List>::name);
+
+    bool load(handle src, bool convert) {
+        make_caster<List> list;
+        try {
+            if (!list.load(src, convert)) return false;
+        } catch (error_already_set& error) {
+            if (!error.matches(PyExc_Exception)) throw;
+            return false;
+        }
+        value.values = cast_op<List&&>(std::move(list));
+        return true;
+    }
+
+    static handle cast(const Velto::PelluxApi::Python::ListArgument<T>& src, return_value_policy policy,
+                       handle parent) {
+        return make_caster<List>::cast(src.values, policy, parent);
+    }
+};
+
+template <class T>
 struct type_caster<Velto::PelluxApi::Python::NumpyArray<T>> {
     using Array = array_t<T, array::c_style>;
     PYBIND11_TYPE_CASTER(Velto::PelluxApi::Python::NumpyArray<T>, make_caster<Array>::name);
@@ -98,6 +138,11 @@ struct type_caster<Velto::PelluxApi::Python::NumpyArray<T>> {
         if (!convert) return false;
         if constexpr (std::is_arithmetic_v<T>) {
             if (!PyObject_CheckBuffer(src.ptr())) return LoadElementByElement(src);
+        } else {
+            static_assert(std::is_same_v<T, Velto::PelluxApi::Shared::Range>, "arrays hold numbers or Range");
+            if (!PyObject_CheckBuffer(src.ptr())) return LoadPairByPair(src);
+            const array as_is = array::ensure(src);
+            if (!as_is || !as_is.dtype().has_fields()) return false;
         }
         auto& api = npy_api::get();
         PyObject* converted = api.PyArray_FromAny_(
@@ -121,10 +166,38 @@ private:
         return Array::check_(src) && check_flags(src.ptr(), npy_api::NPY_ARRAY_ALIGNED_);
     }
 
+    static array ObjectArray(handle src) {
+        return reinterpret_borrow<array>(
+            module_::import("numpy").attr("array")(src, arg("dtype") = "object", arg("order") = "C"));
+    }
+
+    bool LoadPairByPair(handle src) {
+        try {
+            const array objects = ObjectArray(src);
+            if (objects.ndim() == 0 || objects.shape(objects.ndim() - 1) != 2) return false;
+            std::vector<ssize_t> shape(objects.shape(), objects.shape() + objects.ndim() - 1);
+            Array result(shape);
+            const auto* items = static_cast<PyObject* const*>(objects.data());
+            T* out = result.mutable_data();
+            for (ssize_t i = 0; i < result.size(); ++i) {
+                make_caster<std::uint32_t> start;
+                make_caster<std::uint32_t> count;
+                if (!start.load(handle(items[2 * i]), false) || !count.load(handle(items[2 * i + 1]), false)) {
+                    return false;
+                }
+                out[i].start = cast_op<std::uint32_t>(start);
+                out[i].count = cast_op<std::uint32_t>(count);
+            }
+            value.array = std::move(result);
+            return true;
+        } catch (const error_already_set&) {
+            return false;
+        }
+    }
+
     bool LoadElementByElement(handle src) {
         try {
-            const auto objects = reinterpret_borrow<array>(
-                module_::import("numpy").attr("array")(src, arg("dtype") = "object", arg("order") = "C"));
+            const array objects = ObjectArray(src);
             std::vector<ssize_t> shape(objects.shape(), objects.shape() + objects.ndim());
             Array result(shape);
             const auto* items = static_cast<PyObject* const*>(objects.data());

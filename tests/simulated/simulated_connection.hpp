@@ -160,7 +160,7 @@ private:
     template <class T>
     static void AssignElements(std::vector<T>& values, const std::string& bytes) {
         values.resize(bytes.size() / sizeof(T));
-        std::memcpy(values.data(), bytes.data(), values.size() * sizeof(T));
+        if (!values.empty()) std::memcpy(values.data(), bytes.data(), values.size() * sizeof(T));
     }
 
     Argument& Add() { return arguments_.emplace_back(); }
