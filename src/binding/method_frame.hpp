@@ -52,6 +52,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <initializer_list>
@@ -663,7 +664,17 @@ private:
 inline py::arg PythonArg(const Arg<NoDefault>& descriptor) { return py::arg(descriptor.name); }
 template <class Default>
 py::arg_v PythonArg(const Arg<Default>& descriptor) {
-    return py::arg(descriptor.name) = descriptor.value;
+    py::arg_v argument = py::arg(descriptor.name) = descriptor.value;
+    if constexpr (BoundEnumeration<Default>) {
+        // help() shows an enumeration default as it is written in Python
+        // (ConnectMode.MPOS), not as its repr; the binding library copies
+        // the text when the method is registered.
+        static std::deque<std::string> texts;
+        const py::object member = py::cast(descriptor.value);
+        texts.push_back(py::str("{}.{}").format(py::type::of(member).attr("__name__"), member.attr("name")));
+        argument.descr = texts.back().c_str();
+    }
+    return argument;
 }
 template <class Rule>
 py::arg PythonArg(const SizedArg<Rule>& descriptor) {

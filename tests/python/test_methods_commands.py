@@ -10,7 +10,7 @@ from signatures import overloads
 SIGNATURES = {
     "Ex": [[("mode", "0")]],
     "Cancel": [[("mode", None), ("axis", "-1")]],
-    "Connect": [[("ratio", None), ("linkAxis", None), ("mode", "<ConnectMode.MPOS: 0>"), ("axis", "-1")]],
+    "Connect": [[("ratio", None), ("linkAxis", None), ("mode", "ConnectMode.MPOS"), ("axis", "-1")]],
     "ConnPath": [[("ratio", None), ("linkAxis", None), ("axis", "-1")]],
     "PSwitch": [[("switchNumber", None), ("mode", None), ("axis", None), ("outputNumber", None),
                  ("outputState", None), ("setPosition", None), ("resetPosition", None)]],

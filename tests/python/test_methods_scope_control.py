@@ -52,7 +52,7 @@ def error_info(type_bits, unit_slot=0, comms_type=0, axis=0, axis_type=0, axis_s
 
 
 def test_names_arguments_defaults_and_summaries(V):
-    expected = {name: [([argument.format(All=repr(V.ErrorInfoType.All)) for argument in arguments], summary)
+    expected = {name: [([argument.format(All="ErrorInfoType.All") for argument in arguments], summary)
                        for arguments, summary in forms] for name, forms in SURFACE.items()}
     assert {name: surface(getattr(V.VeltoConnection, name)) for name in SURFACE} == expected
 
