@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-python3 -m pip install -q --no-build-isolation \
+PIP_ROOT_USER_ACTION=ignore PIP_DISABLE_PIP_VERSION_CHECK=1 python3 -m pip install -q --no-build-isolation \
   -Cbuild-dir=build \
   -Ccmake.define.VELTO_BUILD_TESTS=ON \
   .
