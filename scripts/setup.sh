@@ -15,9 +15,21 @@ for package in "${packages[@]}"; do
 done
 if ((${#missing[@]})); then
   # Another apt process (an unattended upgrade, say) may hold the lock for a
-  # while: wait for it rather than fail.
+  # while: wait for it rather than fail. apt-get install waits by its lock
+  # time-out; apt-get update has none, so it is retried while the lock is
+  # the only trouble.
   apt_wait=(-o DPkg::Lock::Timeout=600)
-  apt-get "${apt_wait[@]}" update -qq
+  update_log=$(mktemp)
+  trap 'rm -f "$update_log"' EXIT
+  for attempt in $(seq 60); do
+    apt-get "${apt_wait[@]}" update -qq 2>"$update_log" && break
+    if ! grep -q 'Could not get lock' "$update_log" || ((attempt == 60)); then
+      cat "$update_log" >&2
+      exit 1
+    fi
+    ((attempt > 1)) || echo "setup: another apt process holds the lock; waiting for it" >&2
+    sleep 10
+  done
   DEBIAN_FRONTEND=noninteractive apt-get "${apt_wait[@]}" install -y -qq "${missing[@]}" >/dev/null
 fi
 # Running pip as root is what this machine does on purpose.
