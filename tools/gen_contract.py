@@ -50,6 +50,7 @@ class Operation:
     result: str = "code"            # code, bool, ConnectionType, unread
     parameter: str | None = None    # parameter interfaces: the parameter's name
     access: str | None = None       # get or set
+    filler_of: str | None = None    # an unused slot among the overloads of this name
 
 
 @dataclasses.dataclass
@@ -277,9 +278,27 @@ def read_contract():
                 raise TableError(f"{name}: {len(operations)} slots, expected {attributes['slots']}")
             contract.interfaces.append(Interface(name, int(attributes["position"]), len(operations), operations))
     for interface in contract.interfaces:
+        fill_overload_groups(interface)
         for operation in interface.operations:
             check_operation(operation)
     return contract
+
+
+def fill_overload_groups(interface):
+    """Makes every unused slot between two overloads of one name a further
+    overload of that name, so that each name covers consecutive slots: the
+    Microsoft ABI lays the overloads of one name out side by side."""
+    slots = {}
+    for operation in interface.operations:
+        if operation.name:
+            slots.setdefault(operation.name, []).append(operation.slot)
+    for name, group in slots.items():
+        for operation in interface.operations[group[0]:group[-1] + 1]:
+            if operation.name is None:
+                operation.filler_of = name
+            elif operation.name != name:
+                raise TableError(f"{interface.name}: {operation.name} (slot {operation.slot}) stands between "
+                                 f"overloads of {name}, which the Microsoft ABI keeps together")
 
 
 def check_operation(operation):
@@ -315,6 +334,8 @@ def count_name(param):
 
 def cpp_params(operation):
     """The operation's arguments as C++ declares them."""
+    if operation.filler_of:
+        return [filler_tag(operation)]
     out = []
     for param in operation.params:
         t = cpp_value_type(param.type)
@@ -343,7 +364,12 @@ def cpp_result(operation):
 
 
 def cpp_name(operation):
-    return operation.name or f"UnusedSlot{operation.slot}"
+    return operation.name or operation.filler_of or f"UnusedSlot{operation.slot}"
+
+
+def filler_tag(operation):
+    """The argument type that makes a filler overload one that no call selects."""
+    return f"UnusedSlot{operation.slot}"
 
 
 def declaration(operation, qualifier=""):
@@ -390,6 +416,23 @@ def callbacks_header(contract):
     return "\n".join(lines)
 
 
+def virtual_declarations(interface):
+    """The operations in slot order for the Itanium ABI and, where overloads
+    share a name, in the order from which the Microsoft ABI derives the same
+    slots: the group at its first slot, its members last slot first."""
+    groups = {}
+    for operation in interface.operations:
+        groups.setdefault(cpp_name(operation), []).append(operation)
+    lines = []
+    for group in groups.values():
+        in_slot_order = [f"    virtual {declaration(operation)} = 0;  // {operation.slot}" for operation in group]
+        if len(group) == 1:
+            lines += in_slot_order
+        else:
+            lines += ["#if defined(_MSC_VER)", *reversed(in_slot_order), "#else", *in_slot_order, "#endif"]
+    return lines
+
+
 def interface_header(contract):
     lines = [
         f"// {GENERATED_BY}",
@@ -398,6 +441,12 @@ def interface_header(contract):
         "// Operations stand in slot order, placeholders included, so that every later",
         "// slot keeps its number. No interface has a virtual destructor: the module",
         "// ends the object's life in Release, and nobody deletes it through these.",
+        "//",
+        "// The maker's modules are built with Microsoft's compiler, whose ABI gathers",
+        "// the overloads of one name at the first one's position in reverse order of",
+        "// declaration; there (_MSC_VER) each overload group is declared last slot",
+        "// first. Unused slots among overloads are overloads of the same name, each",
+        "// taking a tag type that no caller has.",
         "#pragma once",
         "",
         "#include <cstddef>",
@@ -414,11 +463,15 @@ def interface_header(contract):
         "",
         "namespace Velto::PelluxApi::Shared {",
     ]
+    fillers = [operation for interface in contract.interfaces for operation in interface.operations
+               if operation.filler_of]
+    if fillers:
+        lines += ["", "// The tags of the unused slots among overloads."]
+        lines += [f"struct {filler_tag(operation)} {{}};" for operation in fillers]
     for interface in contract.interfaces:
         lines += ["", f"class {interface.name} {{", "public:",
                   f"    static constexpr std::size_t kSlotCount = {interface.slots};", ""]
-        for operation in interface.operations:
-            lines.append(f"    virtual {declaration(operation)} = 0;  // {operation.slot}")
+        lines += virtual_declarations(interface)
         lines += ["", "protected:", f"    ~{interface.name}() = default;", "};"]
         if interface.name == "IConnection":
             lines += [

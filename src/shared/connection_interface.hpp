@@ -4,6 +4,12 @@
 // Operations stand in slot order, placeholders included, so that every later
 // slot keeps its number. No interface has a virtual destructor: the module
 // ends the object's life in Release, and nobody deletes it through these.
+//
+// The maker's modules are built with Microsoft's compiler, whose ABI gathers
+// the overloads of one name at the first one's position in reverse order of
+// declaration; there (_MSC_VER) each overload group is declared last slot
+// first. Unused slots among overloads are overloads of the same name, each
+// taking a tag type that no caller has.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +26,15 @@
 
 namespace Velto::PelluxApi::Shared {
 
+// The tags of the unused slots among overloads.
+struct UnusedSlot220 {};
+struct UnusedSlot222 {};
+struct UnusedSlot224 {};
+struct UnusedSlot236 {};
+struct UnusedSlot238 {};
+struct UnusedSlot240 {};
+struct UnusedSlot266 {};
+
 class IConnection {
 public:
     static constexpr std::size_t kSlotCount = 376;
@@ -33,8 +48,13 @@ public:
     virtual ErrorCode SetTcpConnectTimeout(std::uint32_t timeout_ms) = 0;  // 6
     virtual ErrorCode GetTcpConnectTimeout(std::uint32_t& value) = 0;  // 7
     virtual ErrorCode SetConnectionParameterStringValue(std::string_view param, std::string_view value) = 0;  // 8
+#if defined(_MSC_VER)
+    virtual ErrorCode GetConnectionParameterStringValue(std::string_view param, char* buff, std::uint32_t& buff_size) = 0;  // 10
+    virtual ErrorCode GetConnectionParameterStringValue(std::string_view param, std::string& value) = 0;  // 9
+#else
     virtual ErrorCode GetConnectionParameterStringValue(std::string_view param, std::string& value) = 0;  // 9
     virtual ErrorCode GetConnectionParameterStringValue(std::string_view param, char* buff, std::uint32_t& buff_size) = 0;  // 10
+#endif
     virtual ErrorCode SetConnectionParameterIntValue(std::string_view param, std::int64_t value) = 0;  // 11
     virtual ErrorCode GetConnectionParameterIntValue(std::string_view param, std::int64_t& value) = 0;  // 12
     virtual ErrorCode SetConnectionParameterBoolValue(std::string_view param, bool value) = 0;  // 13
@@ -86,10 +106,27 @@ public:
     virtual ErrorCode MoveModify(double position, std::int32_t axis) = 0;  // 59
     virtual ErrorCode MovePick(std::int32_t axis, std::int32_t mode, double x, double y, double z, double withdraw, double overlapControlA, double overlapControlB, double u, double v, double w, double withdrawControl, double xyControl, double approachControl) = 0;  // 60
     virtual ErrorCode MoveLink(std::int32_t axis, double distance, double link_dist, double link_acc, double link_dec, std::int32_t link_axis, std::int32_t link_options, double link_pos, double base_dist, double y_dist, double z_dist, double u_dist, double v_dist, double w_dist) = 0;  // 61
+#if defined(_MSC_VER)
+    virtual ErrorCode SetMotion(std::int32_t axis, double speed, double accel, double decel, double jerk) = 0;  // 65
+    virtual ErrorCode SetMotion(std::int32_t axis, double speed, double accel, double decel) = 0;  // 64
+    virtual ErrorCode SetMotion(std::int32_t axis, double speed, double accel) = 0;  // 63
+    virtual ErrorCode SetMotion(std::int32_t axis, double speed) = 0;  // 62
+#else
     virtual ErrorCode SetMotion(std::int32_t axis, double speed) = 0;  // 62
     virtual ErrorCode SetMotion(std::int32_t axis, double speed, double accel) = 0;  // 63
     virtual ErrorCode SetMotion(std::int32_t axis, double speed, double accel, double decel) = 0;  // 64
     virtual ErrorCode SetMotion(std::int32_t axis, double speed, double accel, double decel, double jerk) = 0;  // 65
+#endif
+#if defined(_MSC_VER)
+    virtual ErrorCode SetMotionSp(std::int32_t axis, double forceSpeed, double startMoveSpeed, double endMoveSpeed, double forceAccel, double forceDecel, double forceJerk, double forceRamp, double forceDwell) = 0;  // 73
+    virtual ErrorCode SetMotionSp(std::int32_t axis, double forceSpeed, double startMoveSpeed, double endMoveSpeed, double forceAccel, double forceDecel, double forceJerk, double forceRamp) = 0;  // 72
+    virtual ErrorCode SetMotionSp(std::int32_t axis, double forceSpeed, double startMoveSpeed, double endMoveSpeed, double forceAccel, double forceDecel, double forceJerk) = 0;  // 71
+    virtual ErrorCode SetMotionSp(std::int32_t axis, double forceSpeed, double startMoveSpeed, double endMoveSpeed, double forceAccel, double forceDecel) = 0;  // 70
+    virtual ErrorCode SetMotionSp(std::int32_t axis, double forceSpeed, double startMoveSpeed, double endMoveSpeed, double forceAccel) = 0;  // 69
+    virtual ErrorCode SetMotionSp(std::int32_t axis, double forceSpeed, double startMoveSpeed, double endMoveSpeed) = 0;  // 68
+    virtual ErrorCode SetMotionSp(std::int32_t axis, double forceSpeed, double startMoveSpeed) = 0;  // 67
+    virtual ErrorCode SetMotionSp(std::int32_t axis, double forceSpeed) = 0;  // 66
+#else
     virtual ErrorCode SetMotionSp(std::int32_t axis, double forceSpeed) = 0;  // 66
     virtual ErrorCode SetMotionSp(std::int32_t axis, double forceSpeed, double startMoveSpeed) = 0;  // 67
     virtual ErrorCode SetMotionSp(std::int32_t axis, double forceSpeed, double startMoveSpeed, double endMoveSpeed) = 0;  // 68
@@ -98,6 +135,7 @@ public:
     virtual ErrorCode SetMotionSp(std::int32_t axis, double forceSpeed, double startMoveSpeed, double endMoveSpeed, double forceAccel, double forceDecel, double forceJerk) = 0;  // 71
     virtual ErrorCode SetMotionSp(std::int32_t axis, double forceSpeed, double startMoveSpeed, double endMoveSpeed, double forceAccel, double forceDecel, double forceJerk, double forceRamp) = 0;  // 72
     virtual ErrorCode SetMotionSp(std::int32_t axis, double forceSpeed, double startMoveSpeed, double endMoveSpeed, double forceAccel, double forceDecel, double forceJerk, double forceRamp, double forceDwell) = 0;  // 73
+#endif
     virtual ErrorCode SetTableValue(std::uint32_t index, double value) = 0;  // 74
     virtual ErrorCode GetTableValue(std::uint32_t index, double& value) = 0;  // 75
     virtual ErrorCode SetMultiTableValues(std::uint32_t start_index, std::uint32_t count, const double* values) = 0;  // 76
@@ -118,37 +156,78 @@ public:
     virtual ErrorCode GetAIn(std::uint32_t channel, std::int32_t& value) = 0;  // 91
     virtual ErrorCode GetAOut(std::uint32_t channel, std::int32_t& value) = 0;  // 92
     virtual ErrorCode SetAOut(std::uint32_t channel, std::int32_t value) = 0;  // 93
+#if defined(_MSC_VER)
+    virtual ErrorCode GetDIn(std::uint32_t firstChannel, std::uint32_t lastChannel, std::uint32_t& value) = 0;  // 95
+    virtual ErrorCode GetDIn(std::uint32_t channel, bool& value) = 0;  // 94
+#else
     virtual ErrorCode GetDIn(std::uint32_t channel, bool& value) = 0;  // 94
     virtual ErrorCode GetDIn(std::uint32_t firstChannel, std::uint32_t lastChannel, std::uint32_t& value) = 0;  // 95
+#endif
     virtual ErrorCode GetDIn32(std::uint32_t& value) = 0;  // 96
+#if defined(_MSC_VER)
+    virtual ErrorCode GetDOut(std::uint32_t firstChannel, std::uint32_t lastChannel, std::uint32_t& value) = 0;  // 98
+    virtual ErrorCode GetDOut(std::uint32_t channel, bool& value) = 0;  // 97
+#else
     virtual ErrorCode GetDOut(std::uint32_t channel, bool& value) = 0;  // 97
     virtual ErrorCode GetDOut(std::uint32_t firstChannel, std::uint32_t lastChannel, std::uint32_t& value) = 0;  // 98
+#endif
     virtual ErrorCode GetDOut32(std::uint32_t& value) = 0;  // 99
+#if defined(_MSC_VER)
+    virtual ErrorCode SetDOut(std::uint32_t firstChannel, std::uint32_t lastChannel, std::uint32_t states) = 0;  // 101
+    virtual ErrorCode SetDOut(std::uint32_t channel, bool state) = 0;  // 100
+#else
     virtual ErrorCode SetDOut(std::uint32_t channel, bool state) = 0;  // 100
     virtual ErrorCode SetDOut(std::uint32_t firstChannel, std::uint32_t lastChannel, std::uint32_t states) = 0;  // 101
+#endif
     virtual ErrorCode SetDOut32(std::uint32_t states32) = 0;  // 102
+#if defined(_MSC_VER)
+    virtual ErrorCode StopProgram(std::string_view name) = 0;  // 104
+    virtual ErrorCode StopProgram(std::string_view name, std::int32_t process_number) = 0;  // 103
+#else
     virtual ErrorCode StopProgram(std::string_view name, std::int32_t process_number) = 0;  // 103
     virtual ErrorCode StopProgram(std::string_view name) = 0;  // 104
+#endif
+#if defined(_MSC_VER)
+    virtual ErrorCode RunProgram(std::string_view name) = 0;  // 106
+    virtual ErrorCode RunProgram(std::string_view name, std::int32_t process_number) = 0;  // 105
+#else
     virtual ErrorCode RunProgram(std::string_view name, std::int32_t process_number) = 0;  // 105
     virtual ErrorCode RunProgram(std::string_view name) = 0;  // 106
+#endif
     virtual ErrorCode SetAutoRun(std::string_view name, bool enable, std::int32_t process_number) = 0;  // 107
     virtual ErrorCode AutoRun() = 0;  // 108
     virtual ErrorCode GetRemoteFileCRC(std::string_view name, std::uint16_t& value) = 0;  // 109
     virtual ErrorCode GetLocalFileCRC(std::string_view path, bool isBinary, std::uint16_t& value) = 0;  // 110
     virtual ErrorCode FileExists(std::string_view name, FileExistsFlags& value) = 0;  // 111
+#if defined(_MSC_VER)
+    virtual ErrorCode AddDac(std::int32_t axis, std::int32_t secondAxis) = 0;  // 113
+    virtual ErrorCode AddDac(std::int32_t secondAxis) = 0;  // 112
+#else
     virtual ErrorCode AddDac(std::int32_t secondAxis) = 0;  // 112
     virtual ErrorCode AddDac(std::int32_t axis, std::int32_t secondAxis) = 0;  // 113
+#endif
+#if defined(_MSC_VER)
+    virtual ErrorCode AddAx(std::int32_t axis, std::int32_t linkAxis) = 0;  // 115
+    virtual ErrorCode AddAx(std::int32_t linkAxis) = 0;  // 114
+#else
     virtual ErrorCode AddAx(std::int32_t linkAxis) = 0;  // 114
     virtual ErrorCode AddAx(std::int32_t axis, std::int32_t linkAxis) = 0;  // 115
+#endif
     virtual ErrorCode ClearVariables() = 0;  // 116
     virtual ErrorCode DeleteFrameGroup(std::uint32_t group) = 0;  // 117
     virtual ErrorCode SetFrameGroup(std::uint32_t group, std::uint32_t tableOffset, const std::vector<std::int32_t>& axes) = 0;  // 118
     virtual ErrorCode UnusedSlot119() = 0;  // 119
     virtual ErrorCode GetFrameGroup(std::uint32_t group, std::uint32_t& tableOffset, std::vector<std::int32_t>& axes) = 0;  // 120
     virtual ErrorCode UnusedSlot121() = 0;  // 121
+#if defined(_MSC_VER)
+    virtual ErrorCode Ethercat_StartNetwork(std::int32_t slot, EthercatStartOption options, std::uint32_t MAC_retries, const EthercatInfoCallback& info_callback) = 0;  // 124
+    virtual ErrorCode Ethercat_StartNetwork(std::int32_t slot, EthercatStartOption options, const EthercatInfoCallback& info_callback) = 0;  // 123
+    virtual ErrorCode Ethercat_StartNetwork(std::int32_t slot) = 0;  // 122
+#else
     virtual ErrorCode Ethercat_StartNetwork(std::int32_t slot) = 0;  // 122
     virtual ErrorCode Ethercat_StartNetwork(std::int32_t slot, EthercatStartOption options, const EthercatInfoCallback& info_callback) = 0;  // 123
     virtual ErrorCode Ethercat_StartNetwork(std::int32_t slot, EthercatStartOption options, std::uint32_t MAC_retries, const EthercatInfoCallback& info_callback) = 0;  // 124
+#endif
     virtual ErrorCode Ethercat_StopNetwork(std::int32_t slot) = 0;  // 125
     virtual ErrorCode Ethercat_CheckSubDeviceOnline_VR(std::int32_t slot, std::int32_t sub_device, std::uint32_t out_vr_index) = 0;  // 126
     virtual ErrorCode Ethercat_CheckSubDeviceOnline(std::int32_t slot, std::int32_t sub_device, bool& value) = 0;  // 127
@@ -167,9 +246,15 @@ public:
     virtual ErrorCode Ethercat_SetSubDevice_ESI_Data(std::int32_t slot, std::int32_t sub_device, std::uint32_t esi_offset, std::uint32_t data_length, const std::uint8_t* data) = 0;  // 140
     virtual ErrorCode Ethercat_GetSubDevice_ESI_Data_VR(std::int32_t slot, std::int32_t sub_device, std::uint32_t esi_offset, std::uint32_t data_length, std::uint32_t out_vr_index) = 0;  // 141
     virtual ErrorCode Ethercat_GetSubDevice_ESI_Data(std::int32_t slot, std::int32_t sub_device, std::uint32_t esi_offset, std::uint32_t data_length, std::uint8_t* data) = 0;  // 142
+#if defined(_MSC_VER)
+    virtual ErrorCode Ethercat_SendResetSequence(std::int32_t axis, std::uint32_t mode, std::uint32_t timeout) = 0;  // 145
+    virtual ErrorCode Ethercat_SendResetSequence(std::int32_t axis, std::uint32_t mode) = 0;  // 144
+    virtual ErrorCode Ethercat_SendResetSequence(std::int32_t axis) = 0;  // 143
+#else
     virtual ErrorCode Ethercat_SendResetSequence(std::int32_t axis) = 0;  // 143
     virtual ErrorCode Ethercat_SendResetSequence(std::int32_t axis, std::uint32_t mode) = 0;  // 144
     virtual ErrorCode Ethercat_SendResetSequence(std::int32_t axis, std::uint32_t mode, std::uint32_t timeout) = 0;  // 145
+#endif
     virtual ErrorCode Ethercat_SetStatusMaskAndTriggerPattern_VR(std::int32_t slot, std::int32_t conf_addr, std::uint32_t vr_index) = 0;  // 146
     virtual ErrorCode Ethercat_SetStatusMaskAndTriggerPattern(std::int32_t slot, std::int32_t conf_addr, std::uint32_t mask, std::uint32_t trigger_pattern) = 0;  // 147
     virtual ErrorCode Ethercat_GetStatusMaskAndTriggerPattern_VR(std::int32_t slot, std::int32_t conf_addr, std::uint32_t out_vr_index) = 0;  // 148
@@ -210,16 +295,41 @@ public:
     virtual ErrorCode Cam(std::uint32_t tableStart, std::uint32_t tableStop, double tableMultiplier, double linkDistance, std::int32_t axis) = 0;  // 183
     virtual ErrorCode CamBox(std::uint32_t tableStart, std::uint32_t tableStop, double tableMultiplier, double linkDistance, std::int32_t linkAxis, CamBoxLinkOptions linkOptions, double linkPos, double offsetStart, std::int32_t axis) = 0;  // 184
     virtual ErrorCode CamBoxMulti(std::uint32_t tableStart, std::uint32_t axisCount, std::int32_t axis) = 0;  // 185
+#if defined(_MSC_VER)
+    virtual ErrorCode Regist(RegistMode mode, std::int32_t axis) = 0;  // 187
+    virtual ErrorCode Regist(RegistMode mode, std::uint32_t channel, std::uint32_t source, RegistEdge edge, RegistWindow window, std::uint32_t repeatCount, std::uint32_t tableStart, std::int32_t axis) = 0;  // 186
+#else
     virtual ErrorCode Regist(RegistMode mode, std::uint32_t channel, std::uint32_t source, RegistEdge edge, RegistWindow window, std::uint32_t repeatCount, std::uint32_t tableStart, std::int32_t axis) = 0;  // 186
     virtual ErrorCode Regist(RegistMode mode, std::int32_t axis) = 0;  // 187
+#endif
+#if defined(_MSC_VER)
+    virtual ErrorCode ParamBlockDefineVr(const std::uint32_t* indices, std::uint32_t indicesCount, std::int32_t& value) = 0;  // 189
+    virtual ErrorCode ParamBlockDefineVr(const std::vector<std::uint32_t>& indices, std::int32_t& value) = 0;  // 188
+#else
     virtual ErrorCode ParamBlockDefineVr(const std::vector<std::uint32_t>& indices, std::int32_t& value) = 0;  // 188
     virtual ErrorCode ParamBlockDefineVr(const std::uint32_t* indices, std::uint32_t indicesCount, std::int32_t& value) = 0;  // 189
+#endif
+#if defined(_MSC_VER)
+    virtual ErrorCode ParamBlockAppendVr(const std::uint32_t* indices, std::uint32_t indicesCount, std::int32_t blk) = 0;  // 191
+    virtual ErrorCode ParamBlockAppendVr(const std::vector<std::uint32_t>& indices, std::int32_t blk) = 0;  // 190
+#else
     virtual ErrorCode ParamBlockAppendVr(const std::vector<std::uint32_t>& indices, std::int32_t blk) = 0;  // 190
     virtual ErrorCode ParamBlockAppendVr(const std::uint32_t* indices, std::uint32_t indicesCount, std::int32_t blk) = 0;  // 191
+#endif
+#if defined(_MSC_VER)
+    virtual ErrorCode ParamBlockDefineTable(const std::uint32_t* indices, std::uint32_t indicesCount, std::int32_t& value) = 0;  // 193
+    virtual ErrorCode ParamBlockDefineTable(const std::vector<std::uint32_t>& indices, std::int32_t& value) = 0;  // 192
+#else
     virtual ErrorCode ParamBlockDefineTable(const std::vector<std::uint32_t>& indices, std::int32_t& value) = 0;  // 192
     virtual ErrorCode ParamBlockDefineTable(const std::uint32_t* indices, std::uint32_t indicesCount, std::int32_t& value) = 0;  // 193
+#endif
+#if defined(_MSC_VER)
+    virtual ErrorCode ParamBlockAppendTable(const std::uint32_t* indices, std::uint32_t indicesCount, std::int32_t blk) = 0;  // 195
+    virtual ErrorCode ParamBlockAppendTable(const std::vector<std::uint32_t>& indices, std::int32_t blk) = 0;  // 194
+#else
     virtual ErrorCode ParamBlockAppendTable(const std::vector<std::uint32_t>& indices, std::int32_t blk) = 0;  // 194
     virtual ErrorCode ParamBlockAppendTable(const std::uint32_t* indices, std::uint32_t indicesCount, std::int32_t blk) = 0;  // 195
+#endif
     virtual ErrorCode ParamBlockDefineAxis(const std::vector<std::string_view>& axisParams, std::int32_t& value) = 0;  // 196
     virtual ErrorCode UnusedSlot197() = 0;  // 197
     virtual ErrorCode ParamBlockAppendAxis(const std::vector<std::string_view>& axisParams, std::int32_t blk) = 0;  // 198
@@ -232,10 +342,20 @@ public:
     virtual ErrorCode UnusedSlot205() = 0;  // 205
     virtual ErrorCode ParamBlockAppendProgVar(std::string_view program, std::int32_t process, const std::vector<std::string_view>& variables, std::int32_t blk) = 0;  // 206
     virtual ErrorCode UnusedSlot207() = 0;  // 207
+#if defined(_MSC_VER)
+    virtual ErrorCode ParamBlockDefineIO(const Range* ranges, std::uint32_t rangesCount, std::int32_t& value) = 0;  // 209
+    virtual ErrorCode ParamBlockDefineIO(const std::vector<Range>& ranges, std::int32_t& value) = 0;  // 208
+#else
     virtual ErrorCode ParamBlockDefineIO(const std::vector<Range>& ranges, std::int32_t& value) = 0;  // 208
     virtual ErrorCode ParamBlockDefineIO(const Range* ranges, std::uint32_t rangesCount, std::int32_t& value) = 0;  // 209
+#endif
+#if defined(_MSC_VER)
+    virtual ErrorCode ParamBlockAppendIO(const Range* ranges, std::uint32_t rangesCount, std::int32_t blk) = 0;  // 211
+    virtual ErrorCode ParamBlockAppendIO(const std::vector<Range>& ranges, std::int32_t blk) = 0;  // 210
+#else
     virtual ErrorCode ParamBlockAppendIO(const std::vector<Range>& ranges, std::int32_t blk) = 0;  // 210
     virtual ErrorCode ParamBlockAppendIO(const Range* ranges, std::uint32_t rangesCount, std::int32_t blk) = 0;  // 211
+#endif
     virtual ErrorCode ParamBlockDelete(std::int32_t blk) = 0;  // 212
     virtual ErrorCode ParamBlockDeleteAll() = 0;  // 213
     virtual ErrorCode UnusedSlot214() = 0;  // 214
@@ -243,13 +363,23 @@ public:
     virtual ErrorCode UnusedSlot216() = 0;  // 216
     virtual ErrorCode ParamBlockFetchChangedTable(std::int32_t blk, double* values, std::uint32_t valuesCount, std::uint64_t& value) = 0;  // 217
     virtual ErrorCode UnusedSlot218() = 0;  // 218
-    virtual ErrorCode ParamBlockFetchChangedAxisParam(std::int32_t blk, const Range* ranges, std::uint32_t rangesCount, double* values, std::uint32_t valuesCount, std::uint64_t* changed_bitmasks) = 0;  // 219
-    virtual ErrorCode UnusedSlot220() = 0;  // 220
-    virtual ErrorCode ParamBlockFetchChangedAxisParam(std::int32_t blk, const std::int32_t* axes, std::uint32_t axesCount, double* values, std::uint32_t valuesCount, std::uint64_t* changed_bitmasks) = 0;  // 221
-    virtual ErrorCode UnusedSlot222() = 0;  // 222
-    virtual ErrorCode ParamBlockFetchChangedAxisParam(std::int32_t blk, Range axes, double* values, std::uint32_t valuesCount, std::uint64_t* changed_bitmasks) = 0;  // 223
-    virtual ErrorCode UnusedSlot224() = 0;  // 224
+#if defined(_MSC_VER)
     virtual ErrorCode ParamBlockFetchChangedAxisParam(std::int32_t blk, std::int32_t axis, double* values, std::uint32_t valuesCount, std::uint64_t& value) = 0;  // 225
+    virtual ErrorCode ParamBlockFetchChangedAxisParam(UnusedSlot224) = 0;  // 224
+    virtual ErrorCode ParamBlockFetchChangedAxisParam(std::int32_t blk, Range axes, double* values, std::uint32_t valuesCount, std::uint64_t* changed_bitmasks) = 0;  // 223
+    virtual ErrorCode ParamBlockFetchChangedAxisParam(UnusedSlot222) = 0;  // 222
+    virtual ErrorCode ParamBlockFetchChangedAxisParam(std::int32_t blk, const std::int32_t* axes, std::uint32_t axesCount, double* values, std::uint32_t valuesCount, std::uint64_t* changed_bitmasks) = 0;  // 221
+    virtual ErrorCode ParamBlockFetchChangedAxisParam(UnusedSlot220) = 0;  // 220
+    virtual ErrorCode ParamBlockFetchChangedAxisParam(std::int32_t blk, const Range* ranges, std::uint32_t rangesCount, double* values, std::uint32_t valuesCount, std::uint64_t* changed_bitmasks) = 0;  // 219
+#else
+    virtual ErrorCode ParamBlockFetchChangedAxisParam(std::int32_t blk, const Range* ranges, std::uint32_t rangesCount, double* values, std::uint32_t valuesCount, std::uint64_t* changed_bitmasks) = 0;  // 219
+    virtual ErrorCode ParamBlockFetchChangedAxisParam(UnusedSlot220) = 0;  // 220
+    virtual ErrorCode ParamBlockFetchChangedAxisParam(std::int32_t blk, const std::int32_t* axes, std::uint32_t axesCount, double* values, std::uint32_t valuesCount, std::uint64_t* changed_bitmasks) = 0;  // 221
+    virtual ErrorCode ParamBlockFetchChangedAxisParam(UnusedSlot222) = 0;  // 222
+    virtual ErrorCode ParamBlockFetchChangedAxisParam(std::int32_t blk, Range axes, double* values, std::uint32_t valuesCount, std::uint64_t* changed_bitmasks) = 0;  // 223
+    virtual ErrorCode ParamBlockFetchChangedAxisParam(UnusedSlot224) = 0;  // 224
+    virtual ErrorCode ParamBlockFetchChangedAxisParam(std::int32_t blk, std::int32_t axis, double* values, std::uint32_t valuesCount, std::uint64_t& value) = 0;  // 225
+#endif
     virtual ErrorCode UnusedSlot226() = 0;  // 226
     virtual ErrorCode ParamBlockFetchChangedSystem(std::int32_t blk, double* values, std::uint32_t valuesCount, std::uint64_t& value) = 0;  // 227
     virtual ErrorCode ParamBlockFetchChangedProgVar(std::int32_t blk, std::vector<std::string_view>& values, std::uint64_t& value) = 0;  // 228
@@ -259,13 +389,23 @@ public:
     virtual ErrorCode UnusedSlot232() = 0;  // 232
     virtual ErrorCode ParamBlockFetchAllTable(std::int32_t blk, double* values, std::uint32_t valuesCount) = 0;  // 233
     virtual ErrorCode UnusedSlot234() = 0;  // 234
-    virtual ErrorCode ParamBlockFetchAllAxisParam(std::int32_t blk, const Range* ranges, std::uint32_t rangesCount, double* values, std::uint32_t valuesCount) = 0;  // 235
-    virtual ErrorCode UnusedSlot236() = 0;  // 236
-    virtual ErrorCode ParamBlockFetchAllAxisParam(std::int32_t blk, const std::int32_t* axes, std::uint32_t axesCount, double* values, std::uint32_t valuesCount) = 0;  // 237
-    virtual ErrorCode UnusedSlot238() = 0;  // 238
-    virtual ErrorCode ParamBlockFetchAllAxisParam(std::int32_t blk, Range axes, double* values, std::uint32_t valuesCount) = 0;  // 239
-    virtual ErrorCode UnusedSlot240() = 0;  // 240
+#if defined(_MSC_VER)
     virtual ErrorCode ParamBlockFetchAllAxisParam(std::int32_t blk, std::int32_t axis, double* values, std::uint32_t valuesCount) = 0;  // 241
+    virtual ErrorCode ParamBlockFetchAllAxisParam(UnusedSlot240) = 0;  // 240
+    virtual ErrorCode ParamBlockFetchAllAxisParam(std::int32_t blk, Range axes, double* values, std::uint32_t valuesCount) = 0;  // 239
+    virtual ErrorCode ParamBlockFetchAllAxisParam(UnusedSlot238) = 0;  // 238
+    virtual ErrorCode ParamBlockFetchAllAxisParam(std::int32_t blk, const std::int32_t* axes, std::uint32_t axesCount, double* values, std::uint32_t valuesCount) = 0;  // 237
+    virtual ErrorCode ParamBlockFetchAllAxisParam(UnusedSlot236) = 0;  // 236
+    virtual ErrorCode ParamBlockFetchAllAxisParam(std::int32_t blk, const Range* ranges, std::uint32_t rangesCount, double* values, std::uint32_t valuesCount) = 0;  // 235
+#else
+    virtual ErrorCode ParamBlockFetchAllAxisParam(std::int32_t blk, const Range* ranges, std::uint32_t rangesCount, double* values, std::uint32_t valuesCount) = 0;  // 235
+    virtual ErrorCode ParamBlockFetchAllAxisParam(UnusedSlot236) = 0;  // 236
+    virtual ErrorCode ParamBlockFetchAllAxisParam(std::int32_t blk, const std::int32_t* axes, std::uint32_t axesCount, double* values, std::uint32_t valuesCount) = 0;  // 237
+    virtual ErrorCode ParamBlockFetchAllAxisParam(UnusedSlot238) = 0;  // 238
+    virtual ErrorCode ParamBlockFetchAllAxisParam(std::int32_t blk, Range axes, double* values, std::uint32_t valuesCount) = 0;  // 239
+    virtual ErrorCode ParamBlockFetchAllAxisParam(UnusedSlot240) = 0;  // 240
+    virtual ErrorCode ParamBlockFetchAllAxisParam(std::int32_t blk, std::int32_t axis, double* values, std::uint32_t valuesCount) = 0;  // 241
+#endif
     virtual ErrorCode UnusedSlot242() = 0;  // 242
     virtual ErrorCode ParamBlockFetchAllSystem(std::int32_t blk, double* values, std::uint32_t valuesCount) = 0;  // 243
     virtual ErrorCode ParamBlockFetchAllProgVar(std::int32_t blk, std::vector<std::string_view>& values) = 0;  // 244
@@ -276,12 +416,27 @@ public:
     virtual ErrorCode ParamBlockGetProgInt32Value(std::int32_t blk, std::uint32_t index, std::int32_t& value) = 0;  // 249
     virtual ErrorCode ParamBlockGetProgUInt32Value(std::int32_t blk, std::uint32_t index, std::uint32_t& value) = 0;  // 250
     virtual ErrorCode ParamBlockGetProgBoolValue(std::int32_t blk, std::uint32_t index, bool& value) = 0;  // 251
+#if defined(_MSC_VER)
+    virtual ErrorCode ParamBlockGetProgStrValue(std::int32_t blk, std::uint32_t index, char* buff, std::uint32_t& buff_size) = 0;  // 253
+    virtual ErrorCode ParamBlockGetProgStrValue(std::int32_t blk, std::uint32_t index, std::string_view& value) = 0;  // 252
+#else
     virtual ErrorCode ParamBlockGetProgStrValue(std::int32_t blk, std::uint32_t index, std::string_view& value) = 0;  // 252
     virtual ErrorCode ParamBlockGetProgStrValue(std::int32_t blk, std::uint32_t index, char* buff, std::uint32_t& buff_size) = 0;  // 253
+#endif
+#if defined(_MSC_VER)
+    virtual ErrorCode ParamBlockFetchChangedIO(std::int32_t blk, bool outputs, std::vector<std::uint64_t>& values, std::uint64_t& value) = 0;  // 255
+    virtual ErrorCode ParamBlockFetchChangedIO(std::int32_t blk, bool outputs, std::uint64_t* values, std::uint32_t valuesCount, std::uint64_t& value) = 0;  // 254
+#else
     virtual ErrorCode ParamBlockFetchChangedIO(std::int32_t blk, bool outputs, std::uint64_t* values, std::uint32_t valuesCount, std::uint64_t& value) = 0;  // 254
     virtual ErrorCode ParamBlockFetchChangedIO(std::int32_t blk, bool outputs, std::vector<std::uint64_t>& values, std::uint64_t& value) = 0;  // 255
+#endif
+#if defined(_MSC_VER)
+    virtual ErrorCode ParamBlockFetchAllIO(std::int32_t blk, bool outputs, std::vector<std::uint64_t>& values) = 0;  // 257
+    virtual ErrorCode ParamBlockFetchAllIO(std::int32_t blk, bool outputs, std::uint64_t* values, std::uint32_t valuesCount) = 0;  // 256
+#else
     virtual ErrorCode ParamBlockFetchAllIO(std::int32_t blk, bool outputs, std::uint64_t* values, std::uint32_t valuesCount) = 0;  // 256
     virtual ErrorCode ParamBlockFetchAllIO(std::int32_t blk, bool outputs, std::vector<std::uint64_t>& values) = 0;  // 257
+#endif
     virtual ErrorCode SetVrBit(std::uint16_t bit, std::uint32_t vr_variable) = 0;  // 258
     virtual ErrorCode ClearVrBit(std::uint16_t bit, std::uint32_t vr_variable) = 0;  // 259
     virtual ErrorCode GetVrBit(std::uint16_t bit, std::uint32_t vr_variable, bool& value) = 0;  // 260
@@ -289,11 +444,19 @@ public:
     virtual ErrorCode GetProcessList(const ProcessInfoCallback& handler) = 0;  // 262
     virtual ErrorCode ScopeOff() = 0;  // 263
     virtual ErrorCode UnusedSlot264() = 0;  // 264
+#if defined(_MSC_VER)
+    virtual ErrorCode ScopeOn() = 0;  // 269
+    virtual ErrorCode ScopeOn(std::uint32_t period_cycles) = 0;  // 268
+    virtual ErrorCode ScopeOn(std::uint32_t period_cycles, std::uint32_t table_start, std::uint32_t table_end, const std::vector<std::string_view>& prms) = 0;  // 267
+    virtual ErrorCode ScopeOn(UnusedSlot266) = 0;  // 266
     virtual ErrorCode ScopeOn(std::uint32_t period_cycles, std::string_view fifo_name, std::uint32_t fifo_size, std::uint32_t sample_count, const std::vector<std::string_view>& prms) = 0;  // 265
-    virtual ErrorCode UnusedSlot266() = 0;  // 266
+#else
+    virtual ErrorCode ScopeOn(std::uint32_t period_cycles, std::string_view fifo_name, std::uint32_t fifo_size, std::uint32_t sample_count, const std::vector<std::string_view>& prms) = 0;  // 265
+    virtual ErrorCode ScopeOn(UnusedSlot266) = 0;  // 266
     virtual ErrorCode ScopeOn(std::uint32_t period_cycles, std::uint32_t table_start, std::uint32_t table_end, const std::vector<std::string_view>& prms) = 0;  // 267
     virtual ErrorCode ScopeOn(std::uint32_t period_cycles) = 0;  // 268
     virtual ErrorCode ScopeOn() = 0;  // 269
+#endif
     virtual ErrorCode Trigger(bool rearm) = 0;  // 270
     virtual ErrorCode SystemUpdate(std::string_view update_file, const UpdateSystemProgressCallback& progress) = 0;  // 271
     virtual ErrorCode GetSystemParameterDoubleValue(std::string_view param_name, double& value) = 0;  // 272
@@ -308,8 +471,13 @@ public:
     virtual ErrorCode SetSystemParameterUInt32Value(std::string_view param_name, std::uint32_t value) = 0;  // 281
     virtual ErrorCode GetSystemParameterBoolValue(std::string_view param_name, bool& value) = 0;  // 282
     virtual ErrorCode SetSystemParameterBoolValue(std::string_view param_name, bool value) = 0;  // 283
+#if defined(_MSC_VER)
+    virtual ErrorCode GetSystemParameterStringValue(std::string_view param_name, char* buff, std::uint32_t& buff_size) = 0;  // 285
+    virtual ErrorCode GetSystemParameterStringValue(std::string_view param_name, std::string& value) = 0;  // 284
+#else
     virtual ErrorCode GetSystemParameterStringValue(std::string_view param_name, std::string& value) = 0;  // 284
     virtual ErrorCode GetSystemParameterStringValue(std::string_view param_name, char* buff, std::uint32_t& buff_size) = 0;  // 285
+#endif
     virtual ErrorCode SetSystemParameterStringValue(std::string_view param_name, std::string_view value) = 0;  // 286
     virtual ErrorCode GetAxisParameterDoubleValue(std::string_view param_name, std::int32_t axis, double& value) = 0;  // 287
     virtual ErrorCode SetAxisParameterDoubleValue(std::string_view param_name, std::int32_t axis, double value) = 0;  // 288
@@ -389,15 +557,32 @@ public:
     virtual ErrorCode UnlockController(std::uint32_t lock_code) = 0;  // 362
     virtual ErrorCode GetBasicFunctionParamCount(std::string_view funcName, std::uint32_t& value) = 0;  // 363
     virtual ErrorCode GetBasicFunctionParamType(std::string_view funcName, std::uint32_t paramIndex, BasicDataType& value) = 0;  // 364
+#if defined(_MSC_VER)
+    virtual ErrorCode GetBasicFunctionNames(const BasicFunctionNameCallback& handler) = 0;  // 367
+    virtual ErrorCode GetBasicFunctionNames(const BasicFunctionNameCallback& handler, std::string_view libName) = 0;  // 366
+    virtual ErrorCode GetBasicFunctionNames(const BasicFunctionNameCallback& handler, std::string_view libName, std::uint32_t offset, std::uint32_t count) = 0;  // 365
+#else
     virtual ErrorCode GetBasicFunctionNames(const BasicFunctionNameCallback& handler, std::string_view libName, std::uint32_t offset, std::uint32_t count) = 0;  // 365
     virtual ErrorCode GetBasicFunctionNames(const BasicFunctionNameCallback& handler, std::string_view libName) = 0;  // 366
     virtual ErrorCode GetBasicFunctionNames(const BasicFunctionNameCallback& handler) = 0;  // 367
+#endif
+#if defined(_MSC_VER)
+    virtual ErrorCode GetBasicFunctionInfos(const BasicFunctionInfoCallback& handler) = 0;  // 370
+    virtual ErrorCode GetBasicFunctionInfos(const BasicFunctionInfoCallback& handler, std::string_view libName) = 0;  // 369
+    virtual ErrorCode GetBasicFunctionInfos(const BasicFunctionInfoCallback& handler, std::string_view libName, std::uint32_t offset, std::uint32_t count) = 0;  // 368
+#else
     virtual ErrorCode GetBasicFunctionInfos(const BasicFunctionInfoCallback& handler, std::string_view libName, std::uint32_t offset, std::uint32_t count) = 0;  // 368
     virtual ErrorCode GetBasicFunctionInfos(const BasicFunctionInfoCallback& handler, std::string_view libName) = 0;  // 369
     virtual ErrorCode GetBasicFunctionInfos(const BasicFunctionInfoCallback& handler) = 0;  // 370
+#endif
     virtual ErrorCode ClearDisableGroups() = 0;  // 371
+#if defined(_MSC_VER)
+    virtual ErrorCode AddDisableGroup(const std::int32_t* axes, std::uint32_t axesCount) = 0;  // 373
+    virtual ErrorCode AddDisableGroup(const std::vector<std::int32_t>& axes) = 0;  // 372
+#else
     virtual ErrorCode AddDisableGroup(const std::vector<std::int32_t>& axes) = 0;  // 372
     virtual ErrorCode AddDisableGroup(const std::int32_t* axes, std::uint32_t axesCount) = 0;  // 373
+#endif
     virtual ErrorCode Initialise() = 0;  // 374
     virtual ErrorCode Release() = 0;  // 375
 

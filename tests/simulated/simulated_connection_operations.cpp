@@ -1717,7 +1717,7 @@ ErrorCode SimulatedConnection::ParamBlockFetchChangedAxisParam(std::int32_t blk,
     return static_cast<ErrorCode>(call.Finish());
 }
 
-ErrorCode SimulatedConnection::UnusedSlot220() {
+ErrorCode SimulatedConnection::ParamBlockFetchChangedAxisParam(UnusedSlot220) {
     Call call(record_, 0, 220, "");
     return static_cast<ErrorCode>(call.Finish());
 }
@@ -1731,7 +1731,7 @@ ErrorCode SimulatedConnection::ParamBlockFetchChangedAxisParam(std::int32_t blk,
     return static_cast<ErrorCode>(call.Finish());
 }
 
-ErrorCode SimulatedConnection::UnusedSlot222() {
+ErrorCode SimulatedConnection::ParamBlockFetchChangedAxisParam(UnusedSlot222) {
     Call call(record_, 0, 222, "");
     return static_cast<ErrorCode>(call.Finish());
 }
@@ -1745,7 +1745,7 @@ ErrorCode SimulatedConnection::ParamBlockFetchChangedAxisParam(std::int32_t blk,
     return static_cast<ErrorCode>(call.Finish());
 }
 
-ErrorCode SimulatedConnection::UnusedSlot224() {
+ErrorCode SimulatedConnection::ParamBlockFetchChangedAxisParam(UnusedSlot224) {
     Call call(record_, 0, 224, "");
     return static_cast<ErrorCode>(call.Finish());
 }
@@ -1822,7 +1822,7 @@ ErrorCode SimulatedConnection::ParamBlockFetchAllAxisParam(std::int32_t blk, con
     return static_cast<ErrorCode>(call.Finish());
 }
 
-ErrorCode SimulatedConnection::UnusedSlot236() {
+ErrorCode SimulatedConnection::ParamBlockFetchAllAxisParam(UnusedSlot236) {
     Call call(record_, 0, 236, "");
     return static_cast<ErrorCode>(call.Finish());
 }
@@ -1835,7 +1835,7 @@ ErrorCode SimulatedConnection::ParamBlockFetchAllAxisParam(std::int32_t blk, con
     return static_cast<ErrorCode>(call.Finish());
 }
 
-ErrorCode SimulatedConnection::UnusedSlot238() {
+ErrorCode SimulatedConnection::ParamBlockFetchAllAxisParam(UnusedSlot238) {
     Call call(record_, 0, 238, "");
     return static_cast<ErrorCode>(call.Finish());
 }
@@ -1848,7 +1848,7 @@ ErrorCode SimulatedConnection::ParamBlockFetchAllAxisParam(std::int32_t blk, Ran
     return static_cast<ErrorCode>(call.Finish());
 }
 
-ErrorCode SimulatedConnection::UnusedSlot240() {
+ErrorCode SimulatedConnection::ParamBlockFetchAllAxisParam(UnusedSlot240) {
     Call call(record_, 0, 240, "");
     return static_cast<ErrorCode>(call.Finish());
 }
@@ -2036,7 +2036,7 @@ ErrorCode SimulatedConnection::ScopeOn(std::uint32_t period_cycles, std::string_
     return static_cast<ErrorCode>(call.Finish());
 }
 
-ErrorCode SimulatedConnection::UnusedSlot266() {
+ErrorCode SimulatedConnection::ScopeOn(UnusedSlot266) {
     Call call(record_, 0, 266, "");
     return static_cast<ErrorCode>(call.Finish());
 }
