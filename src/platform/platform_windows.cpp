@@ -6,6 +6,8 @@
 #include <time.h>
 
 #include <memory>
+#include <new>
+#include <string>
 
 namespace Velto::PelluxApi::Platform {
 
@@ -17,6 +19,13 @@ thread_local std::uint32_t t_last_error = 0;
 
 void RecordLoaderError() noexcept { t_last_error = GetLastError(); }
 
+bool IsAscii(const char* text) noexcept {
+    for (; *text != '\0'; ++text) {
+        if (static_cast<unsigned char>(*text) >= 0x80) return false;
+    }
+    return true;
+}
+
 struct LocalFreeDeleter {
     void operator()(wchar_t* buffer) const noexcept { LocalFree(buffer); }
 };
@@ -27,8 +36,24 @@ const char* SharedLibrarySuffix() noexcept { return ".dll"; }
 
 char PathSeparator() noexcept { return '\\'; }
 
+// Paths arrive in UTF-8, as Python gives them, while LoadLibraryA reads its
+// bytes in the ANSI code page: a directory named outside ASCII (a user's
+// profile, say) would not be found. Such paths are loaded through their
+// UTF-16 form; ASCII paths, and bytes that are no UTF-8, go as they are.
 LibraryHandle LoadSharedLibrary(const char* path) noexcept {
-    HMODULE module = LoadLibraryA(path);
+    HMODULE module = nullptr;
+    const int units = IsAscii(path) ? 0 : MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+    if (units > 0) {
+        try {
+            std::wstring wide(static_cast<std::size_t>(units), L'\0');
+            MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide.data(), units);
+            module = LoadLibraryW(wide.c_str());
+        } catch (const std::bad_alloc&) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        }
+    } else {
+        module = LoadLibraryA(path);
+    }
     if (!module) RecordLoaderError();
     return module;
 }

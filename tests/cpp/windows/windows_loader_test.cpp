@@ -117,6 +117,18 @@ TEST_F(WindowsLoader, EmptyDirectoryLetsWindowsSearchTheCurrentDirectory) {
     EXPECT_FALSE(ModuleLoaded());
 }
 
+TEST_F(WindowsLoader, LoadsFromADirectoryNamedOutsideAscii) {
+    // The directory's name in UTF-8, as Python hands it over.
+    const std::filesystem::path named = directory_ / u8"Caf\u00e9 \u0416";
+    std::filesystem::create_directory(named);
+    std::filesystem::copy_file(VELTO_SIMULATED_MODULE, named / kTcpModule);
+    const std::u8string utf8 = named.u8string();
+    Shared::IConnection* connection = nullptr;
+    ASSERT_EQ(Load(std::string(utf8.begin(), utf8.end()), &connection), ErrorCode::NoError);
+    EXPECT_TRUE(reports_.empty());
+    EXPECT_EQ(Shared::ReleaseConnectionModule(&connection), ErrorCode::NoError);
+}
+
 TEST_F(WindowsLoader, TwoConnectionsHoldTheModuleUntilBothAreReleased) {
     PlaceModule(VELTO_SIMULATED_MODULE);
     Shared::IConnection* first = nullptr;
