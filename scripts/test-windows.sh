@@ -10,7 +10,7 @@ for tool in x86_64-w64-mingw32-g++-posix wine cmake ninja; do
 done
 
 build="$PWD/build-windows"
-cmake -S . -B "$build" -G Ninja -Wno-dev \
+cmake -S . -B "$build" -G Ninja -Wno-deprecated \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
   -DVELTO_BUILD_TESTS=ON -DVELTO_BUILD_EXTENSION=OFF
 cmake --build "$build"
