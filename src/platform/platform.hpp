@@ -33,18 +33,20 @@ bool UnloadSharedLibrary(LibraryHandle library) noexcept;
 // The failure of the last library call made on this thread.
 struct LastErrorInfo {
     std::uint32_t number = 0;  // Windows meaning: 126 cannot load, 127 no such symbol
-    std::string text;          // the loader's own message, empty when it gave none
+    std::string text;          // the loader's message (on Windows the system's text
+                               // for the number), empty when there is none
 };
 LastErrorInfo LastError();
 
-// Standard Windows message text for an error number, without the trailing
-// line break; empty for a number the table does not know.
+// The Windows message text of an error number, in UTF-8 without the trailing
+// line break; empty when there is none. Windows gives its own; elsewhere a
+// small built-in table of the standard wording stands in.
 std::string SystemErrorText(std::uint32_t number);
 
 // Reentrant conversion of a time to local calendar time; false on failure.
 bool LocalTime(std::time_t time, std::tm* out) noexcept;
 
-// One line of diagnostic trace output (the Windows debugger stream; stderr here).
+// One line of diagnostic trace output (the Windows debugger stream; stderr elsewhere).
 void DebugOutput(const char* line) noexcept;
 
 }  // namespace Velto::PelluxApi::Platform
