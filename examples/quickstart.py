@@ -99,9 +99,10 @@ def main():
         builder = os.path.relpath(ROOT / "scripts" / "quickstart.sh")
         sys.exit(f"quickstart.py needs the test build, but {missing} is missing: "
                  f"`bash {builder}` sets up, builds it and runs this session")
-    with tempfile.TemporaryDirectory(prefix="velto_quickstart_") as module_dir:
-        lay_out_module_dir(pathlib.Path(module_dir))
-        session(pathlib.Path(module_dir))
+    with tempfile.TemporaryDirectory(prefix="velto_quickstart_") as directory:
+        module_dir = pathlib.Path(directory)
+        lay_out_module_dir(module_dir)
+        session(module_dir)
 
 
 if __name__ == "__main__":
