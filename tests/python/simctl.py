@@ -7,11 +7,14 @@ stays loaded for the life of the process, so scripts and records survive the
 system loading and unloading the connection-module files.
 
 Operations are named by IConnection slot (an int), by (interface, slot), or
-by name where the name is unique (named accessors, most methods). Arguments
-are numbered and named as tests/contract_manifest.json lists them; outputs are
+by name where the name is unique (named accessors, most methods); where
+overloads share a name, their argument names tell them apart, written as a
+call: "GetConnectionParameterStringValue(param, value)". Arguments are
+numbered and named as tests/contract_manifest.json lists them; outputs are
 called "value" (or as the manifest names them).
 
     sim.script(3, outputs={"value": 8080})                # GetTcpPort answers 8080
+    sim.script("GetConnectionParameterStringValue(param, value)", outputs={"value": "zentor"})
     sim.script("SetConnectionParameterIntValue", result=0x1_0000_000C)
     sim.script(85, callbacks=[(file_info_bytes, "PROG1")], worker=True)
     sim.script(23, block=True, block_timeout=2.0)          # OpenConnection waits
@@ -66,8 +69,22 @@ for _op in OPERATIONS:
     _BY_NAME.setdefault(_op.name, []).append(_op)
 
 
+def _signature(op):
+    return f"{op.name}({', '.join(param['name'] for param in op.params)})"
+
+
+def _without_spaces(text):
+    return "".join(text.split())
+
+
+_BY_SIGNATURE = {}
+for _op in OPERATIONS:
+    _BY_SIGNATURE.setdefault(_without_spaces(_signature(_op)), []).append(_op)
+
+
 def operation(op):
-    """The operation named by an IConnection slot, (interface, slot) or a unique name."""
+    """The operation named by an IConnection slot, (interface, slot), a unique name, or a
+    name with its argument names: "SetMotion(axis, speed)"."""
     if isinstance(op, Operation):
         return op
     if isinstance(op, int):
@@ -75,9 +92,10 @@ def operation(op):
     if isinstance(op, tuple):
         interface, slot = op
         return _BY_SLOT[(INTERFACES.get(interface, interface), slot)]
-    found = _BY_NAME.get(op, [])
+    found = _BY_SIGNATURE.get(_without_spaces(op), []) if "(" in op else _BY_NAME.get(op, [])
     if len(found) != 1:
-        raise KeyError(f"{op!r} names {len(found)} operations; give the slot")
+        choices = "; ".join(f"{_signature(candidate)} is slot {candidate.slot}" for candidate in found)
+        raise KeyError(f"{op!r} names {len(found)} operations" + (f": {choices}" if found else ""))
     return found[0]
 
 

@@ -1,8 +1,11 @@
 """The simulated controller and the module directory, driven with ctypes alone."""
 import _ctypes
 import ctypes
+import re
 import struct
 import threading
+
+import pytest
 
 import simctl
 from conftest import CONNECTION_MODULES, lay_out_module_dir
@@ -105,3 +108,26 @@ def test_scenario_directory_layout(run_scenario):
         print(sim.calls())
     """, modules={"HUBRIX": "no_factory", "CORVANA": None})
     assert result.stdout.strip() == "[]"
+
+
+@pytest.mark.parametrize("name, interface, slot", [
+    (9, "IConnection", 9),
+    (("ISystemParameters", 93), "ISystemParameters", 93),
+    ("OpenConnection", "IConnection", 23),
+    ("GetConnectionParameterStringValue(param, value)", "IConnection", 9),
+    ("GetConnectionParameterStringValue( param,buff,  buff_size )", "IConnection", 10),
+    ("SetMotion(axis, speed, accel)", "IConnection", 63),
+])
+def test_operations_are_named_by_slot_name_or_signature(name, interface, slot):
+    operation = simctl.operation(name)
+    assert (operation.interface, operation.slot) == (interface, slot)
+
+
+@pytest.mark.parametrize("name, listed", [
+    ("GetConnectionParameterStringValue", "GetConnectionParameterStringValue(param, buff, buff_size) is slot 10"),
+    ("ParamBlockDefineVr(indices, value)", "ParamBlockDefineVr(indices, value) is slot 189"),  # differ by type
+    ("OpenConnection(value)", "names 0 operations"),
+])
+def test_a_name_that_is_not_unique_lists_the_candidates(name, listed):
+    with pytest.raises(KeyError, match=re.escape(listed)):
+        simctl.operation(name)
