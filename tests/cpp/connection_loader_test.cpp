@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <mutex>
+#include <random>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.hpp"
 #include "shared/connection_loader.hpp"
+#include "simulator.hpp"
+#include "state.hpp"
 
 using namespace Velto::PelluxApi;
 using Shared::ConnectionType;
@@ -69,4 +75,46 @@ TEST(ConnectionLoader, RefusesAConnectionThatIsAlreadySet) {
 TEST(ConnectionLoader, ReleasingNothingCallsNothing) {
     Shared::IConnection* connection = nullptr;
     EXPECT_EQ(Shared::ReleaseConnectionModule(&connection), ErrorCode::InvalidContext);
+}
+
+namespace {
+
+// A directory with the simulated controller's module file copied under the
+// TCP module's name, so that the loader finds it as it would find the maker's.
+class LoaderWithSimulatedModule : public testing::Test {
+protected:
+    void SetUp() override {
+        Simulated::Reset();
+        directory_ = std::filesystem::temp_directory_path() /
+                     ("velto_loader_test_" + std::to_string(std::random_device()()));
+        std::filesystem::create_directories(directory_);
+        std::filesystem::copy_file(VELTO_SIMULATED_MODULE, directory_ / module_name_);
+    }
+    void TearDown() override { std::filesystem::remove_all(directory_); }
+
+    // The last load (true) or unload (false) of the module file.
+    std::pair<std::string, bool> LastModuleEvent() const {
+        Simulated::State& state = Simulated::TheState();
+        std::lock_guard lock(state.mutex);
+        return state.modules.empty() ? std::pair<std::string, bool>() : state.modules.back();
+    }
+
+    std::filesystem::path directory_;
+    const std::string module_name_ = Suffixed("Velto_PelluxApi_TCP");
+};
+
+}  // namespace
+
+TEST_F(LoaderWithSimulatedModule, LeftOverObjectOfAFailedFactoryIsDroppedEvenWhenItsReleaseThrows) {
+    Simulated::ScriptFactory({Simulated::FactoryMode::FailWithObject, 0x81'0000'0012, {}});
+    Simulated::Response throwing;
+    throwing.throws = true;
+    Simulated::Script(Simulated::kConnectionInterface, Shared::IConnection::kSlotCount - 1, throwing, false);
+
+    Shared::IConnection* connection = nullptr;
+    EXPECT_EQ(Shared::LoadConnectionModule(ConnectionType::TCP, nullptr, &connection, directory_.string()),
+              ErrorCode::VersionMismatch);
+    EXPECT_EQ(connection, nullptr);
+    EXPECT_EQ(Simulated::CallCount(Simulated::kConnectionInterface, Shared::IConnection::kSlotCount - 1), 1u);
+    EXPECT_EQ(LastModuleEvent(), std::make_pair(module_name_, false));
 }

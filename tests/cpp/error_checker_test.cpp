@@ -199,6 +199,62 @@ TEST_F(ErrorCheckerTest, MotionErrorWordsAreReadUntilTheCountIsMet) {
                                    }));
 }
 
+TEST_F(ErrorCheckerTest, MotionErrorWordsStopAtTheWordThatMeetsTheCount) {
+    struct Case {
+        std::uint32_t count;
+        std::vector<std::uint64_t> words;
+        std::uint32_t words_read;
+        Lines reported;
+    };
+    const Case cases[] = {
+        {1, {0b1, 0b1}, 1, {"type 4 system 0 axis 0 atype 2 slot -1 status 0"}},
+        {2, {0b1, 0b1, 0b1},
+         2,
+         {"type 4 system 0 axis 0 atype 2 slot -1 status 0", "type 4 system 0 axis 64 atype 2 slot -1 status 0"}},
+    };
+    for (const Case& c : cases) {
+        Simulated::Reset();
+        reported_.clear();
+        MotionErrors(c.count, c.words);
+        Answer(kAxisType, AxisType::Servo, false);
+        ASSERT_EQ(Check(), ErrorCode::NoError);
+        EXPECT_EQ(CallCount(kMotionError), c.words_read) << c.count;
+        EXPECT_EQ(Describe(reported_), c.reported) << c.count;
+    }
+}
+
+TEST_F(ErrorCheckerTest, FatalAxisFailureLeavesTheRestOfItsWordUnscanned) {
+    MotionErrors(2, {0b11});
+    Fail(kAxisType, ErrorCode::Timeout);
+    EXPECT_EQ(Check(), ErrorCode::Timeout);
+    EXPECT_EQ(CallCount(kAxisType), 1u);
+    EXPECT_TRUE(reported_.empty());
+}
+
+TEST_F(ErrorCheckerTest, SystemErrorFailSkipsTheUnitScan) {
+    // The unit scan asks for SYSTEM_ERROR once more; its Fail ends that scan
+    // before UNIT_ERROR is read, and is swallowed.
+    Fail(kSystemError, ErrorCode::Fail, false);
+    Answer(kUnitError, 0b1u);
+    ASSERT_EQ(Check(), ErrorCode::NoError);
+    EXPECT_EQ(CallCount(kSystemError), 2u);
+    EXPECT_EQ(CallCount(kUnitError), 0u);
+    EXPECT_TRUE(reported_.empty());
+}
+
+TEST_F(ErrorCheckerTest, SubDevicesWithoutAxesAreNotAskedForDriveErrors) {
+    // Neither the maker's own drive nor another vendor's is asked, so the
+    // other vendor's does not end the scan of the network either.
+    Answer(kUnitError, 0b1u);
+    Answer(kCommsType, SlotCommsType::Ethercat_Module);
+    SubDevices({{OwnEthercatVendorId, 0x1000, 0, {}}, {2, 1, 1, {}}, {2, 2, 2, {}}});
+    Answer(kCheckOnline, true, false);
+    ASSERT_EQ(Check(), ErrorCode::NoError);
+    EXPECT_EQ(CallCount(kCoRead), 0u);
+    EXPECT_EQ(CallCount(kCheckOnline), 3u);
+    EXPECT_EQ(Describe(reported_), Lines{"type 2 system 0 unit 0 comms 42"});
+}
+
 TEST_F(ErrorCheckerTest, UnitWithTwoOfflineSubDevicesIsReportedTwice) {
     Answer(kUnitError, 0b10u);
     Answer(kCommsType, SlotCommsType::Ethercat_Module);
@@ -272,6 +328,17 @@ TEST_F(ErrorCheckerTest, OtherFailuresEndTheScanWithoutReports) {
             Answer(kWarningSliceMap, 0b1u);
             Fail(kSliceStatusEx, ErrorCode::Timeout);
         },
+        [] {
+            MotionErrors(1, {0b1});
+            Answer(kAxisType, AxisType::Servo);
+            Fail(kAxisStatus, ErrorCode::Timeout);
+        },
+        [] {
+            Answer(kUnitError, 0b1u);
+            Answer(kCommsType, SlotCommsType::Ethercat_Module);
+            SubDevices({{2, 1, 0, {}}});
+            Fail(kCheckOnline, ErrorCode::Timeout);
+        },
     };
     for (const auto& script : failures) {
         Simulated::Reset();
@@ -279,6 +346,32 @@ TEST_F(ErrorCheckerTest, OtherFailuresEndTheScanWithoutReports) {
         script();
         EXPECT_EQ(Check(), ErrorCode::Timeout);
         EXPECT_TRUE(reported_.empty());
+    }
+}
+
+TEST_F(ErrorCheckerTest, SlicesOfAnMsBusUnitReachedThroughAnAxis) {
+    // The unit's UNIT_ERROR bit is not set: only a slice in error puts it in
+    // error, and a slice needs either of its statuses for that.
+    struct Case {
+        std::int32_t status;
+        std::int32_t status_ex;
+        Lines reported;
+    };
+    const std::string axis = "type 4 system 0 axis 0 atype 2 slot 3 status 1";
+    const Case cases[] = {
+        {4, 0, {axis, "type 34 system 0 unit 3 comms 56 msbus slot 3 slice 1 status 4/0", "type 2 system 0 unit 3 comms 56"}},
+        {0, 0, {axis}},
+    };
+    for (const Case& c : cases) {
+        Simulated::Reset();
+        reported_.clear();
+        MotionErrors(1, {0b1});
+        AxisAnswers(AxisType::Servo, 1, 1, 3);
+        Answer(kCommsType, SlotCommsType::MS_Bus_Module);
+        Answer(kWarningSliceMap, 0b10u);
+        Slice(c.status, c.status_ex);
+        ASSERT_EQ(Check(), ErrorCode::NoError);
+        EXPECT_EQ(Describe(reported_), c.reported) << c.status;
     }
 }
 

@@ -280,7 +280,7 @@ class Simulator:
         self._lib.velto_sim_reset()
 
     def script(self, op, result=0, outputs=None, callbacks=(), events=(), worker=False, block=False,
-               block_timeout=5.0, timeout_result=TIMEOUT, once=False):
+               block_timeout=5.0, timeout_result=TIMEOUT, once=False, throws=False):
         """Sets how an operation answers from now on (once=True: for the next call only, before
         the standing answer).
 
@@ -298,10 +298,11 @@ class Simulator:
         worker: make those calls from a thread that is joined before the operation returns.
         block: wait, before anything else, until release(); after block_timeout seconds the
             call returns timeout_result instead.
+        throws: after everything else, throw a C++ exception instead of returning.
         """
         op = operation(op)
-        out = struct.pack("<QBBIQ", result, bool(worker), bool(block), int(block_timeout * 1000),
-                          timeout_result)
+        out = struct.pack("<QBBBIQ", result, bool(worker), bool(block), bool(throws),
+                          int(block_timeout * 1000), timeout_result)
         written = {}
         for key, value in (outputs or {}).items():
             index = op.param_index(key) if isinstance(key, str) else key

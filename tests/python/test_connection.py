@@ -135,13 +135,18 @@ def test_release_of_a_closed_connection_makes_no_close_call(V, sim, tcp):
     assert [call.name for call in sim.calls()] == ["IsConnected", "Release"]
 
 
-def test_close_failure_is_raised_after_the_release(V, sim, tcp):
+@pytest.mark.parametrize("close, expected", [
+    ({"result": 0x1_0000_0015}, ("No connection to Zentor", "Disconnected")),
+    ({"throws": True}, ("API unspecified error.", "Api_Unknown")),
+])
+def test_close_failure_is_raised_after_the_release(V, sim, tcp, close, expected):
     before = sim.loaded_modules()[TCP_MODULE]
     sim.script("IsConnected", result=1)
-    sim.script("CloseConnection", result=0x1_0000_0015)
+    sim.script("CloseConnection", **close)
     with pytest.raises(V.VeltoConnectionError) as raised:
         tcp.__exit__(None, None, None)
-    assert raised.value.args == ("No connection to Zentor", V.ErrorCode.Disconnected)
+    message, member = expected
+    assert raised.value.args == (message, V.ErrorCode[member])
     assert sim.last_call().name == "Release"
     assert sim.loaded_modules()[TCP_MODULE] == before - 1
     assert tcp.IsConnected() is False
@@ -179,6 +184,11 @@ def test_objects_that_keep_their_module_loaded(run_scenario):
         with pytest.raises(V.VeltoConnectionError, match="Invalid context."):
             empty.__exit__(None, None, None)
         assert sim.calls() == [] and sim.loaded_modules()["Velto_PelluxApi_HUBRIX.so"] == 1
+
+        # Without an object there is nobody to pass the host and port to.
+        empty = V.VeltoConnectionTCP(None, "controller", 23)
+        assert empty.IsConnected() is False
+        assert sim.calls() == [] and sim.loaded_modules()["Velto_PelluxApi_TCP.so"] == 1
     """)
 
 
@@ -306,6 +316,34 @@ def test_release_from_inside_its_own_call_is_refused(V, sim):
     sim.script("IsConnected", result=0)
     assert connection.__exit__(None, None, None) is True
     assert connection.IsConnected() is False
+
+
+def test_release_from_a_callback_on_a_module_thread_is_refused(run_scenario):
+    # A per-call callback that the module runs on a thread of its own works
+    # for the call that waits for it: a release there would wait for itself.
+    # A fresh interpreter, so that a release that is let through hangs there.
+    run_scenario("""
+        import struct
+        connection = V.VeltoConnectionTCP()
+        refusals = []
+
+        def release(*arguments):
+            try:
+                connection.__exit__(None, None, None)
+            except RuntimeError as error:
+                refusals.append(str(error))
+
+        names = struct.pack("<I", 5) + b"value"
+        for method, slot, item in [
+                ("Dir", 85, (bytes(20), "PROG")),
+                ("GetBasicFunctionInfos", 370, ("ROUND", 7, "math", 0x10, struct.pack("<i", 0x10), names))]:
+            sim.script(slot, callbacks=[item], worker=True)
+            getattr(connection, method)(release)
+            call = sim.last_call(slot)
+            assert call.callbacks[0].thread != call.thread
+        assert refusals == ["a connection cannot be released from inside one of its own calls or callbacks"] * 2
+        assert connection.__exit__(None, None, None) is True
+    """, timeout=30)
 
 
 @pytest.mark.parametrize("name", ["VeltoConnection", "VeltoConnectionTCP", "VeltoConnectionCorvana"])

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 #include "simulated_connection.hpp"
@@ -182,8 +183,11 @@ std::uint64_t Call::Finish() {
         connection_.released = true;
         connection_.events = nullptr;
     }
-    std::lock_guard lock(state.mutex);
-    logged_->result = result;
+    {
+        std::lock_guard lock(state.mutex);
+        logged_->result = result;
+    }
+    if (response.throws) throw std::runtime_error("thrown as scripted");
     return result;
 }
 

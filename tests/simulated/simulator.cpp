@@ -417,7 +417,7 @@ extern "C" {
 
 VELTO_SIM_API void velto_sim_reset() { Reset(); }
 
-// Response: u64 result, u8 on_worker, u8 block, u32 block_timeout_ms,
+// Response: u64 result, u8 on_worker, u8 block, u8 throws, u32 block_timeout_ms,
 // u64 timeout_result, outputs (u32 count; u32 index, bytes each), items
 // (u32 count; i32 param, u32 argument count, bytes each). Bytes are a u32
 // length and the bytes. Returns 0, or -1 for a malformed script.
@@ -428,6 +428,7 @@ VELTO_SIM_API int velto_sim_script(std::uint32_t interface, std::uint32_t slot, 
     response.result = reader.Take<std::uint64_t>();
     response.on_worker = reader.Take<std::uint8_t>() != 0;
     response.block = reader.Take<std::uint8_t>() != 0;
+    response.throws = reader.Take<std::uint8_t>() != 0;
     response.block_timeout_ms = reader.Take<std::uint32_t>();
     response.timeout_result = reader.Take<std::uint64_t>();
     const auto outputs = reader.Take<std::uint32_t>();

@@ -50,6 +50,7 @@ struct Response {
     std::vector<CallbackItem> items;               // called in order, before outputs are written
     bool on_worker = false;                        // call the items on a thread joined before returning
     bool block = false;                            // wait for Release() before anything else
+    bool throws = false;                           // throw at the end instead of returning
     std::uint32_t block_timeout_ms = 5000;
     std::uint64_t timeout_result = kTimeoutResult;
 };
