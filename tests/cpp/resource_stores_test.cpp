@@ -1,14 +1,37 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
 #include "shared/resource_categories.hpp"
 #include "shared/resource_stores.hpp"
+#include "shared/string_resources.hpp"
 
 using namespace Velto::PelluxApi::Shared;
 namespace Category = Velto::PelluxApi::Shared::ResourceCategory;
+
+namespace {
+
+// How often each document was fetched from the resource library.
+std::map<std::string, int>& DocumentFetches() {
+    static std::map<std::string, int> fetches;
+    return fetches;
+}
+
+}  // namespace
+
+// Stands in for the resource library's export within this test program, so
+// that every fetch is counted, and hands the call on to the library.
+extern "C" const void* kyx_get_resource(const char* name, std::size_t* size) {
+    using Export = const void* (*)(const char*, std::size_t*);
+    static const auto library_export = reinterpret_cast<Export>(
+        dlsym(dlopen(VELTO_RESOURCE_LIBRARY, RTLD_NOW | RTLD_LOCAL), "kyx_get_resource"));
+    ++DocumentFetches()[name];
+    return library_export(name, size);
+}
 
 namespace {
 
@@ -79,13 +102,16 @@ TEST(ResourceStores, AxisInfoRowsAreSortedByKeyScheme) {
                                        Row("AXISSTATUS_64", "X (64) - wraps to bit 0") +
                                        Row("AXISSTATUS_05", "no separator") +
                                        Row("AXISSTATUS_06", ") -") +
+                                       Row("AXISSTATUS_07", ") - ") +
                                        Row("ROBOTSTATUS_12", "M (12) - Collision detected") +
                                        Row("ROBOTSTATUS_40", "(40) - beyond 32 bits") +
+                                       Row("ROBOTSTATUS_63", "(63) - beyond 32 bits too") +
+                                       Row("ROBOTSTATUS_65", "(65) - wraps to bit 1") +
                                        Row("ATYPE_s_100", "P&amp;D Out (HD)") +
                                        Row("ATYPE_d_100", "Pulse and Direction output (High Density)") +
                                        Row("ATYPE_s_65540", "Step Enc") +  // code cut to 16 bits
                                        Row("ATYPE_x_7", "skipped") + Row("ATYPE_s_", "skipped") +
-                                       Row("MTYPE_00", "Idle") + Row("MTYPE_52", "MOVEU") +
+                                       Row("MTYPE_00", "Idle") + Row("MTYPE_52", "MOVEU") + Row("MTYPE_5", "MOVE") +
                                        Row("MTYPE_", "skipped") + Row("FormatUnknownSTATUS", "({0}) - Unknown") +
                                        Row("Unknown_ATYPE_s", "Unknown")),
                               store));
@@ -96,17 +122,21 @@ TEST(ResourceStores, AxisInfoRowsAreSortedByKeyScheme) {
     EXPECT_EQ(axis_short.at(std::uint64_t{1} << 33), "VPU error");
     EXPECT_EQ(axis_short.at(1 << 5), "no separator");
     EXPECT_EQ(axis_short.at(1 << 6), ") -");
-    EXPECT_EQ(axis_short.size(), 4u);
+    EXPECT_EQ(axis_short.at(1 << 7), "");  // nothing after the separator
+    EXPECT_EQ(axis_short.size(), 5u);
     const auto& robot_short = store.robot_status.at(Category::RobotStatus_Short);
     EXPECT_EQ(robot_short.at(0x1000), "Collision detected");
-    EXPECT_EQ(robot_short.at(0), "beyond 32 bits");  // bit 40 has no place in 32 bits
+    EXPECT_EQ(robot_short.at(0), "beyond 32 bits too");  // bits 40 and 63 have no place in 32 bits
+    EXPECT_EQ(robot_short.at(2), "wraps to bit 1");
+    EXPECT_EQ(robot_short.size(), 3u);
     EXPECT_EQ(store.robot_status.at(Category::RobotStatus_Description).at(0x1000), "M (12) - Collision detected");
     EXPECT_EQ(store.axis_type.at(Category::AxisType_Name).at(100), "P&D Out (HD)");
     EXPECT_EQ(store.axis_type.at(Category::AxisType_Name).at(4), "Step Enc");
     EXPECT_EQ(store.axis_type.at(Category::AxisType_Name).size(), 2u);
     EXPECT_EQ(store.axis_type.at(Category::AxisType_Description).size(), 1u);
-    EXPECT_EQ(store.motion_type.size(), 2u);
+    EXPECT_EQ(store.motion_type.size(), 3u);
     EXPECT_EQ(store.motion_type.at(52), "MOVEU");
+    EXPECT_EQ(store.motion_type.at(5), "MOVE");  // one digit
 }
 
 TEST(ResourceStores, ParsersSortTheOtherDocuments) {
@@ -213,4 +243,25 @@ TEST(ResourceStores, StoresLoadedFromTheResourceLibrary) {
     EXPECT_EQ(slices.names.size(), 15u);
     EXPECT_EQ(slices.descriptions.at(15), "MS-Bus Analogue Output 4D Voltage");
     EXPECT_EQ(slices.names.count(0), 0u);
+}
+
+TEST(ResourceStores, EachDocumentIsFetchedOnlyUntilItLoads) {
+    const auto use_every_store = [] {
+        AxisInfoStore::Instance();
+        SystemErrorStore::Instance();
+        ServexAlarmStore::Instance();
+        CommsStore::Instance();
+        EthercatIdStore::Instance();
+        EthercatStandardAlarmStore::Instance();
+        GetStringResource(Category::CommsType_Name, 42);
+    };
+    use_every_store();
+    const std::map<std::string, int> loaded = DocumentFetches();
+    for (const char* document : {"AxisInfo.resx", "SystemErrors.resx", "ServexAlarms.resx", "Comms.resx",
+                                 "EthercatID.resx", "EthercatStandardAlarms.resx"}) {
+        EXPECT_EQ(loaded.count(document), 1u) << document;
+    }
+    use_every_store();
+    use_every_store();
+    EXPECT_EQ(DocumentFetches(), loaded);
 }
