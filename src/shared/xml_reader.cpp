@@ -397,7 +397,10 @@ bool XmlDocument::LoadFile(const std::string& path) {
     }
     std::stringstream contents;
     contents << file.rdbuf();
-    if (!file.good()) {
+    // Copying through the buffer leaves the file stream's state untouched even
+    // when reading fails; asking for one more character records the error.
+    file.peek();
+    if (file.bad()) {
         error_ = kReadFailed;
         return false;
     }

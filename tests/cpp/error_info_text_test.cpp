@@ -72,7 +72,9 @@ TEST(ErrorAttributeByName, MeasuresWithoutABuffer) {
         {AxisRecord(), "ATYPE_STR", 5},
         {AxisRecord(), "ERROR_MSG", 7},
         {AxisRecord(), "NOPE", -1},
+        {SystemRecord(0b1), "SYSTEM_ERROR_STR", 9},    // "Ram error", no separator
         {SystemRecord(0b101), "SYSTEM_ERROR_STR", 24},
+        {SystemRecord(0b111), "SYSTEM_ERROR_STR", 38},  // "Ram error|Battery error|Invalid module"
         {SystemRecord(0b101), "SYSTEM_ERROR", 1},
     };
     for (const Case& c : cases) {
@@ -82,6 +84,19 @@ TEST(ErrorAttributeByName, MeasuresWithoutABuffer) {
     const ErrorInfo info = AxisRecord();
     ErrorAttributeByName without_message(&info, "");
     EXPECT_EQ(without_message.WriteValueToBuffer(nullptr, 0, "ERROR_MSG"), -1);
+}
+
+TEST(GetErrorInfoString, TextTypeOutsideTheEnumerationGivesNoText) {
+    ErrorInfo ethercat;
+    ethercat.type = ErrorInfoType::EthercatSubDevice;
+    ethercat.ethercat_sub_device_error.error_code = 1;
+    for (const ErrorInfo& info : {SystemRecord(1), AxisRecord(), ethercat}) {
+        SCOPED_TRACE(static_cast<int>(info.type));
+        EXPECT_FALSE(GetErrorInfoString(info, ErrorInfoStringType::Title).empty());
+        for (const std::uint32_t type : {3u, 0xFFFFFFFFu}) {
+            EXPECT_TRUE(GetErrorInfoString(info, static_cast<ErrorInfoStringType>(type)).empty()) << type;
+        }
+    }
 }
 
 TEST(GetErrorInfoStringExToBuffer, FollowsTheFormattersBufferConventions) {

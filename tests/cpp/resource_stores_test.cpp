@@ -79,13 +79,16 @@ TEST(ResourceStores, AxisInfoRowsAreSortedByKeyScheme) {
                                        Row("AXISSTATUS_64", "X (64) - wraps to bit 0") +
                                        Row("AXISSTATUS_05", "no separator") +
                                        Row("AXISSTATUS_06", ") -") +
+                                       Row("AXISSTATUS_07", ") - ") +
                                        Row("ROBOTSTATUS_12", "M (12) - Collision detected") +
                                        Row("ROBOTSTATUS_40", "(40) - beyond 32 bits") +
+                                       Row("ROBOTSTATUS_63", "(63) - beyond 32 bits too") +
+                                       Row("ROBOTSTATUS_65", "(65) - wraps to bit 1") +
                                        Row("ATYPE_s_100", "P&amp;D Out (HD)") +
                                        Row("ATYPE_d_100", "Pulse and Direction output (High Density)") +
                                        Row("ATYPE_s_65540", "Step Enc") +  // code cut to 16 bits
                                        Row("ATYPE_x_7", "skipped") + Row("ATYPE_s_", "skipped") +
-                                       Row("MTYPE_00", "Idle") + Row("MTYPE_52", "MOVEU") +
+                                       Row("MTYPE_00", "Idle") + Row("MTYPE_52", "MOVEU") + Row("MTYPE_5", "MOVE") +
                                        Row("MTYPE_", "skipped") + Row("FormatUnknownSTATUS", "({0}) - Unknown") +
                                        Row("Unknown_ATYPE_s", "Unknown")),
                               store));
@@ -96,17 +99,21 @@ TEST(ResourceStores, AxisInfoRowsAreSortedByKeyScheme) {
     EXPECT_EQ(axis_short.at(std::uint64_t{1} << 33), "VPU error");
     EXPECT_EQ(axis_short.at(1 << 5), "no separator");
     EXPECT_EQ(axis_short.at(1 << 6), ") -");
-    EXPECT_EQ(axis_short.size(), 4u);
+    EXPECT_EQ(axis_short.at(1 << 7), "");  // nothing after the separator
+    EXPECT_EQ(axis_short.size(), 5u);
     const auto& robot_short = store.robot_status.at(Category::RobotStatus_Short);
     EXPECT_EQ(robot_short.at(0x1000), "Collision detected");
-    EXPECT_EQ(robot_short.at(0), "beyond 32 bits");  // bit 40 has no place in 32 bits
+    EXPECT_EQ(robot_short.at(0), "beyond 32 bits too");  // bits 40 and 63 have no place in 32 bits
+    EXPECT_EQ(robot_short.at(2), "wraps to bit 1");
+    EXPECT_EQ(robot_short.size(), 3u);
     EXPECT_EQ(store.robot_status.at(Category::RobotStatus_Description).at(0x1000), "M (12) - Collision detected");
     EXPECT_EQ(store.axis_type.at(Category::AxisType_Name).at(100), "P&D Out (HD)");
     EXPECT_EQ(store.axis_type.at(Category::AxisType_Name).at(4), "Step Enc");
     EXPECT_EQ(store.axis_type.at(Category::AxisType_Name).size(), 2u);
     EXPECT_EQ(store.axis_type.at(Category::AxisType_Description).size(), 1u);
-    EXPECT_EQ(store.motion_type.size(), 2u);
+    EXPECT_EQ(store.motion_type.size(), 3u);
     EXPECT_EQ(store.motion_type.at(52), "MOVEU");
+    EXPECT_EQ(store.motion_type.at(5), "MOVE");  // one digit
 }
 
 TEST(ResourceStores, ParsersSortTheOtherDocuments) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shared/template_formatter.hpp"
@@ -12,7 +13,7 @@ using namespace Velto::PelluxApi::Shared;
 
 namespace {
 
-// Knows X = "1", LONG = "abcdef", AB]C = "v" and the empty name = "E".
+// Knows X = "1", LONG = "abcdef", AB]C = "v", NONE = "" and the empty name = "E".
 class FakeValues : public IValueByName {
 public:
     std::int32_t WriteValueToBuffer(char* buffer, std::size_t size, std::string_view name) override {
@@ -38,7 +39,7 @@ private:
         return found == values_.end() ? nullptr : &found->second;
     }
 
-    std::map<std::string, std::string, std::less<>> values_{{"X", "1"}, {"LONG", "abcdef"}, {"AB]C", "v"}, {"", "E"}};
+    std::map<std::string, std::string, std::less<>> values_{{"X", "1"}, {"LONG", "abcdef"}, {"AB]C", "v"}, {"NONE", ""}, {"", "E"}};
 };
 
 struct StringCase {
@@ -65,6 +66,8 @@ const StringCase kStringCases[] = {
     {"[{AB]C}", "vC}"},
     {"]}x", "]}x"},
     {"{}", "E"},
+    {"a[b{NONE}]c", "abc"},  // an empty value resolves
+    {"{NONE}x", "x"},
     {"x\\", "x"},
     {"", ""},
 };
@@ -96,6 +99,24 @@ TEST(TemplateFormatter, FieldNameIsPassedAsWritten) {
     EXPECT_EQ(values.asked, (std::vector<std::string>{"", "a\\b[c"}));
 }
 
+TEST(TemplateFormatter, NulEndsAnOpenField) {
+    struct Case {
+        std::string_view format;
+        std::string expected;
+        std::vector<std::string> asked;
+    };
+    const Case cases[] = {
+        {std::string_view("a{X\0}b", 6), "a", {}},
+        {std::string_view("x[{X\0}]y", 8), "xy", {}},
+        {std::string_view("a\0{X}", 5), std::string("a\0" "1", 3), {"X"}},
+    };
+    for (const Case& c : cases) {
+        FakeValues values;
+        EXPECT_EQ(TemplateFormatter::FormatToString(c.format, values), c.expected);
+        EXPECT_EQ(values.asked, c.asked);
+    }
+}
+
 TEST(TemplateFormatter, BufferResultsAndSizes) {
     struct Case {
         const char* format;
@@ -112,6 +133,11 @@ TEST(TemplateFormatter, BufferResultsAndSizes) {
         {"abc", 4, ErrorCode::NoError, 3, "abc"},
         {"a{LONG}", 4, ErrorCode::BufferTooSmall, 8, "aab"},
         {"[abc{U}]x", 3, ErrorCode::BufferTooSmall, 4, "xb"},  // "x" fits, but the buffer was full for a while
+        // The refused "d" ends the group before its unknown field: the group stays, and so does its text.
+        {"[abcd{U}]x", 3, ErrorCode::BufferTooSmall, 5, "ab"},
+        // A value fills the buffer, then the group fails: what was written stays in front of the NUL.
+        {"a[{LONG}{U}]", 4, ErrorCode::BufferTooSmall, 8, "aab"},
+        {"a[b{NONE}]c", 2, ErrorCode::BufferTooSmall, 4, "a"},
         {"", 1, ErrorCode::Fail, 0, ""},
         {"", 0, ErrorCode::BufferTooSmall, 1, "####"},
     };
@@ -130,6 +156,8 @@ TEST(TemplateFormatter, NullBufferMeasures) {
     FakeValues values;
     std::uint32_t length = 99;
     EXPECT_EQ(TemplateFormatter::FormatToBuffer(nullptr, &length, "a{X}b", &values), ErrorCode::NoError);
+    EXPECT_EQ(length, 4u);
+    EXPECT_EQ(TemplateFormatter::FormatToBuffer(nullptr, &length, "a[b{NONE}]c", &values), ErrorCode::NoError);
     EXPECT_EQ(length, 4u);
     EXPECT_EQ(TemplateFormatter::FormatToBuffer(nullptr, &length, "", &values), ErrorCode::Fail);
     EXPECT_EQ(length, 1u);

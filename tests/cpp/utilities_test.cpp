@@ -102,6 +102,11 @@ TEST(Utilities, PackedStringListSizeRefusesOverflow) {
     static const char big = 'x';
     const std::string_view items[] = {{&big, 0x7FFF'FFFF}, {&big, 0x7FFF'FFFF}, {&big, 3}};
     EXPECT_EQ(PackedStringListSize(items, 3), 0u);
+    // 8 bytes of pointer, the text and its NUL: exactly the largest size, then one byte more.
+    const std::string_view at_limit[] = {{&big, 0xFFFF'FFF6}};
+    EXPECT_EQ(PackedStringListSize(at_limit, 1), 0xFFFF'FFFFu);
+    const std::string_view past_limit[] = {{&big, 0xFFFF'FFF7}};
+    EXPECT_EQ(PackedStringListSize(past_limit, 1), 0u);
 }
 
 TEST(Utilities, FindKeyValue) {
@@ -139,6 +144,8 @@ TEST(Utilities, CaseInsensitiveComparisons) {
 TEST(Utilities, StartsWith) {
     EXPECT_TRUE(StartsWith("ATYPE_s_12", "ATYPE_", false));
     EXPECT_FALSE(StartsWith("AT", "ATYPE_", false));
+    EXPECT_TRUE(StartsWith("ATYPE_", "ATYPE_", false));  // the text is the prefix
+    EXPECT_TRUE(StartsWith(std::string("atype_"), "ATYPE_", true));
     EXPECT_FALSE(StartsWith(std::string("atype_s_1"), "ATYPE_", false));
     EXPECT_TRUE(StartsWith(std::string_view("atype_s_1"), "ATYPE_", true));
     EXPECT_TRUE(StartsWith("anything", "", false));
@@ -158,6 +165,7 @@ TEST(Utilities, ParseCommandPrefix) {
         {"%[COMMAND 42]", true, 42, ""},
         {"%[COMMAND ]  PRINT", false, 0, ""},
         {"%[COMMAND 4a]  PRINT", false, 0, ""},
+        {"%[COMMAND 90]x", true, 90, "x"},  // the highest and the lowest digit
         {"%[COMMAND 99999999999] x", false, 0, ""},
         {"%[command 42]  PRINT", false, 0, ""},
         {std::string("%[COMMAND 1] a\0b", 16), true, 1, "a"},
@@ -183,11 +191,24 @@ TEST(Utilities, FirmwareVersions) {
     EXPECT_TRUE(SplitFirmwareVersion(150.0123, &p[0], &p[1], &p[2], &p[3]));
     EXPECT_EQ(p[0], 3u);
     EXPECT_EQ(p[1], 123u);
+    // The newer numbering begins at major 50.
+    EXPECT_TRUE(SplitFirmwareVersion(50.0123, &p[0], &p[1], &p[2], &p[3]));
+    EXPECT_EQ(p[0], 2u);
+    EXPECT_FALSE(SplitFirmwareVersion(49.0123, &p[0], &p[1], &p[2], &p[3]));
+    EXPECT_EQ(p[0], 49u);
 
     EXPECT_EQ(CompareFirmwareVersions(2.5, 2.5), 0);
     EXPECT_EQ(CompareFirmwareVersions(150.0123, 3.0123), -1);
     EXPECT_EQ(CompareFirmwareVersions(3.0123, 150.0123), 1);
     EXPECT_EQ(CompareFirmwareVersions(2.0304, 2.0286), 1);
+
+    // Versions that differ only in their fourth part.
+    EXPECT_FALSE(SplitFirmwareVersion(2.030400102, &p[0], &p[1], &p[2], &p[3]));
+    EXPECT_EQ((std::vector<std::uint32_t>{p[0], p[1], p[2], p[3]}), (std::vector<std::uint32_t>{2, 304, 1, 20}));
+    EXPECT_FALSE(SplitFirmwareVersion(2.030400101, &p[0], &p[1], &p[2], &p[3]));
+    EXPECT_EQ((std::vector<std::uint32_t>{p[0], p[1], p[2], p[3]}), (std::vector<std::uint32_t>{2, 304, 1, 10}));
+    EXPECT_EQ(CompareFirmwareVersions(2.030400102, 2.030400101), 1);
+    EXPECT_EQ(CompareFirmwareVersions(2.030400101, 2.030400102), -1);
 }
 
 TEST(Utilities, FirmwareVersionOutsideRangeGivesZeroParts) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "shared/xml_reader.hpp"
 
@@ -29,12 +31,14 @@ TEST(XmlReader, ReportsEachErrorWithItsMessage) {
         {Bytes("\xFF\xFE\x00\x00<?xml?>", 11), "Only UTF-8 files accepted"},
         {"\xEF\xBB\xBFr/>", "Missing or invalid Xml header"},
         {"<?a?><r/>", "Missing or invalid Xml header"},
+        {"<?ab?><r/>", "Missing or invalid Xml header"},  // six bytes: one short
         {"<xml ?><r/>", "Missing or invalid Xml header"},
         {"<?xml version", "Closing '>' not found"},
         {"<?xml?>", "Content not found"},
         {"<?xml?><r><a>", "Content not found"},
         {"<?xml?><r>text", "Content closing '<' not found"},
         {"<?xml?><!-- open <r/>", "Closing '-->' not found"},
+        {"<?xml?><!--abc", "Closing '-->' not found"},  // the shortest comment that counts as one
         {"<?xml?><r", "Closing '>' not found"},
         {"<?xml?><>", "Node error"},
         {"<?xml?>< r/>", "Name not found after '<'"},
@@ -122,6 +126,9 @@ TEST(XmlReader, DecodesReferences) {
         {"&#12abc;", "\x0C"},
         {"&#0;", Bytes("\0", 1)},
         {"&#99999999999;", Bytes("\0", 1)},  // overflow gives 0
+        {"&#4294967296;", Bytes("\0", 1)},   // one past 32 bits
+        {"&#x100000000;", Bytes("\0", 1)},
+        {"&#4294967295;", std::nullopt},     // the top of 32 bits is no character
         {"&gt;&quot;&Tab;&nbsp;&NewLine;", ">\"\t \n"},
         {"&amp;x&apos;y", "&x&apos;y"},
         {"&LT;", "&LT;"},
@@ -151,6 +158,28 @@ TEST(XmlReader, EncodesUtf8WithinCapacity) {
     EXPECT_EQ(EncodeUtf8(out, 0x10000, 3), 0u);
 }
 
+TEST(XmlReader, EncodesUtf8AtEachWidthBoundary) {
+    struct Case {
+        std::uint32_t code_point;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0xFFFF, "\xEF\xBF\xBF"},
+    };
+    for (const Case& c : cases) {
+        char out[4] = {};
+        EXPECT_EQ(EncodeUtf8(out, c.code_point, c.bytes.size()), c.bytes.size()) << c.code_point;
+        EXPECT_EQ(std::string(out, c.bytes.size()), c.bytes) << c.code_point;
+        EXPECT_EQ(EncodeUtf8(out, c.code_point, c.bytes.size() - 1), 0u) << c.code_point;
+    }
+    char out[4] = {};
+    EXPECT_EQ(EncodeUtf8(out, 0x10000, sizeof out), 0u);
+}
+
 TEST(XmlReader, LoadsFilesAndStreams) {
     XmlDocument document;
     EXPECT_FALSE(document.LoadFile("/nonexistent/dir/doc.resx"));
@@ -166,6 +195,36 @@ TEST(XmlReader, LoadsFilesAndStreams) {
     stream.ignore(8);
     EXPECT_TRUE(document.LoadStream(stream));
     EXPECT_EQ(document.root().name, "r");
+}
+
+TEST(XmlReader, NoElementKeepsItsParentAfterReading) {
+    XmlDocument document;
+    ASSERT_TRUE(document.Parse("<?xml?><root><a><b><c/></b><b2/></a><d/><e><f>x</f></e><g/></root>"));
+    std::vector<const XmlNode*> pending{&document.root()};
+    std::size_t seen = 0;
+    while (!pending.empty()) {
+        const XmlNode* node = pending.back();
+        pending.pop_back();
+        ++seen;
+        EXPECT_EQ(node->parent, nullptr) << node->name;  // a closed element may have moved since
+        for (const XmlNode& child : node->children) pending.push_back(&child);
+    }
+    EXPECT_EQ(seen, 9u);
+}
+
+TEST(XmlReader, CopyAssignmentCopiesTheWholeSubtree) {
+    XmlDocument document;
+    ASSERT_TRUE(document.Parse("<?xml?><root id=\"r\"><a><b k=\"v\">deep</b></a><c/></root>"));
+    XmlNode copy = document.root().Child("a");
+    copy = document.root();  // over a node that has children of its own
+    EXPECT_EQ(copy.name, "root");
+    EXPECT_EQ(copy.Attribute("id").value, "r");
+    ASSERT_EQ(copy.children.size(), 2u);
+    const XmlNode& b = copy.Child("a").Child("b");
+    EXPECT_EQ(b.content, "deep");
+    EXPECT_EQ(b.Attribute("k").value, "v");
+    EXPECT_EQ(&b.content.front(), &document.root().Child("a").Child("b").content.front());  // views into one source
+    EXPECT_TRUE(copy.Child("c").self_closing);
 }
 
 TEST(XmlReader, DeepNestingNeedsNoStackPerLevel) {
