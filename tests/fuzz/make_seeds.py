@@ -67,8 +67,14 @@ HEADERS = {
 }
 
 
+# Fields that the docstring's example leaves out.
+TEXT_FIELDS = "[{ATYPE_STR}|{AXISSTATUS_STR}|{VENDOR_ID_STR}|{PRODUCT_CODE_STR}|{ETHERCAT_ERROR}|{ETHERCAT_ERROR_STR}]{SYSTEM_ERROR_STR}"
+
+
 def template_seeds():
     templates = docstring_templates()
+    for kind, header in HEADERS.items():
+        yield f"{kind}-texts", header + TEXT_FIELDS.encode()
     for kind, header in HEADERS.items():
         yield f"{kind}-joined", header + templates[-1].encode()
     for number, template in enumerate(templates[:-1]):

@@ -4,7 +4,8 @@
 // smaller buffer gives BufferTooSmall with a NUL in its last character and
 // not a byte written past it.
 //
-// Input: a header of kHeaderSize bytes, then the template up to its first NUL.
+// Input: a header of kHeaderSize bytes, then the template (the buffer form and
+// the comparisons take it up to its first NUL).
 //   [0]       bit 0: use the error-record source; bit 1: the record's is_online
 //   [1]       the record's type flags      [2]      the text type
 //   [3]       number of the axis status bit (taken modulo 64)
@@ -143,6 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if ((header[0] & 1) == 0) {
         MadeUpValues values;
+        // The string form also takes a template with NULs in it.
+        if (format.size() != rest.size()) TemplateFormatter::FormatToString(rest, values);
         const std::string text = TemplateFormatter::FormatToString(format, values);
         CheckForms(format, text, [&](char* buffer, std::uint32_t* length) {
             return TemplateFormatter::FormatToBuffer(buffer, length, format.c_str(), &values);
