@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # About a minute per harness on one core of the CI machine.
-declare -A bounded_runs=([xml_reader]=600000 [template_formatter]=200000 [resource_keys]=10000000)
+declare -A bounded_runs=([xml_reader]=700000 [template_formatter]=300000 [resource_keys]=12000000)
 
 build="${VELTO_FUZZ_BUILD_DIR:-$PWD/build-fuzz}"
 
