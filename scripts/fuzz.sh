@@ -5,7 +5,8 @@
 # Every input kept under tests/fuzz/regressions/<harness>/ runs first. Any
 # crash, sanitizer report or broken property fails the run; the input that
 # caused it is left under build-fuzz/crashes/<harness>/. The corpus grows in
-# build-fuzz/corpus/ from one run to the next.
+# build-fuzz/corpus/ from one run to the next. VELTO_FUZZ_BUILD_DIR names
+# another directory in place of build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
