@@ -9,3 +9,4 @@ ctest --test-dir build --output-on-failure -j "$(nproc)"
 VELTO_BUILD_DIR="$PWD/build" python3 -m pytest -q tests/python
 python3 tests/abi/check_interface_layouts.py
 bash scripts/test-windows.sh
+bash scripts/fuzz.sh

@@ -31,7 +31,8 @@ const std::map<std::string_view, ResourceDocument> kDocuments = {
 
 extern "C" const void* kyx_get_resource(const char* name, std::size_t* size) {
     using Velto::PelluxApi::Shared::kDocuments;
-    const auto found = kDocuments.find(std::string_view(name));
+    // A null name is not found, like any name the table does not hold.
+    const auto found = name == nullptr ? kDocuments.end() : kDocuments.find(std::string_view(name));
     if (found == kDocuments.end()) {
         if (size) *size = 0;
         return nullptr;

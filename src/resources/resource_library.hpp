@@ -8,5 +8,5 @@
 #endif
 
 // The bytes of an embedded resource document by its exact name, or null
-// (with *size 0) for a name the library does not hold.
+// (with *size 0) for a null name or one the library does not hold.
 extern "C" VELTO_RES_EXPORT const void* kyx_get_resource(const char* name, std::size_t* size);

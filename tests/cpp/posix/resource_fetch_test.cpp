@@ -29,7 +29,7 @@ extern "C" const void* kyx_get_resource(const char* name, std::size_t* size) {
     using Export = const void* (*)(const char*, std::size_t*);
     static const auto library_export = reinterpret_cast<Export>(
         dlsym(dlopen(VELTO_RESOURCE_LIBRARY, RTLD_NOW | RTLD_LOCAL), "kyx_get_resource"));
-    ++DocumentFetches()[name];
+    if (name != nullptr) ++DocumentFetches()[name];
     return library_export(name, size);
 }
 
