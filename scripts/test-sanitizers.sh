@@ -31,7 +31,9 @@ ASAN_OPTIONS="halt_on_error=1:detect_leaks=1" \
 # Python is not built with the sanitizers, so the runtime is preloaded, with
 # libstdc++ beside it (the runtime alone aborts at the first C++ throw). The
 # interpreter keeps its own allocations to the end: leak detection is off.
+# pytest captures at the Python level only: a report written to fd 2 by a
+# process that then ends would otherwise be lost with pytest's capture file.
 LD_PRELOAD="$(g++ -print-file-name=libasan.so) $(g++ -print-file-name=libstdc++.so.6)" \
 ASAN_OPTIONS="halt_on_error=1:detect_leaks=0" \
 VELTO_BUILD_DIR="$build" \
-  python3 -m pytest -q tests/python
+  python3 -m pytest -q --capture=sys tests/python
