@@ -7,3 +7,5 @@ bash scripts/build.sh
 python3 tools/check_generated.py
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 VELTO_BUILD_DIR="$PWD/build" python3 -m pytest -q tests/python
+bash scripts/test-sanitizers.sh
+bash scripts/test-newer-python.sh
