@@ -5,7 +5,7 @@
 # either sanitizer ends its process with a failure, which fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build="${VELTO_ASAN_BUILD_DIR:-$PWD/build-asan}"
+build="$PWD/build-asan"
 
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 # -O1 keeps the build and the run quick; NDEBUG as in the shipped build, so the
