@@ -10,3 +10,5 @@ VELTO_BUILD_DIR="$PWD/build" python3 -m pytest -q tests/python
 python3 tests/abi/check_interface_layouts.py
 bash scripts/test-windows.sh
 bash scripts/fuzz.sh
+bash scripts/test-sanitizers.sh
+bash scripts/test-newer-python.sh

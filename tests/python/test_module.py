@@ -1,3 +1,9 @@
+import sys
+
+import pytest
+
+from conftest import LIB_DIR
+
 def test_module_attributes(V):
     assert V.__doc__ == "Velto Pellux API"
     assert V.ApiVersionStr == "1.3.0-rc1+78dad562"
@@ -26,3 +32,37 @@ def test_reimport_returns_the_cached_module(run_python):
         print("ok")
     """)
     assert result.stdout.strip() == "ok", result.stderr
+
+
+# Runs in the sub-interpreter; it reports through a file, which reads the same
+# on every Python version whatever the sub-interpreter module does with errors.
+SUB_INTERPRETER_IMPORT = """
+import sys
+sys.path.insert(0, {lib_dir!r})
+try:
+    import Velto_PelluxApi
+    outcome = "imported"
+except ImportError as error:
+    outcome = f"ImportError: {{error}}"
+with open({outcome_file!r}, "w") as file:
+    file.write(outcome)
+"""
+
+
+@pytest.mark.skipif(sys.version_info < (3, 12), reason="Python before 3.12 cannot refuse sub-interpreters")
+def test_an_isolated_sub_interpreter_cannot_import_the_module(run_python, tmp_path):
+    outcome_file = tmp_path / "outcome"
+    script = SUB_INTERPRETER_IMPORT.format(lib_dir=str(LIB_DIR), outcome_file=str(outcome_file))
+    result = run_python(f"""
+        import Velto_PelluxApi  # the main interpreter imports it
+        try:
+            import _interpreters as interpreters  # 3.13 and later
+            interpreter = interpreters.create("isolated")
+        except ImportError:
+            import _xxsubinterpreters as interpreters
+            interpreter = interpreters.create(isolated=True)
+        interpreters.run_string(interpreter, {script!r})
+        interpreters.destroy(interpreter)
+    """)
+    assert result.returncode == 0, result.stderr
+    assert outcome_file.read_text() == "ImportError: module Velto_PelluxApi does not support loading in subinterpreters"

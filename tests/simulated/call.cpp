@@ -42,6 +42,12 @@ std::optional<bool> InvokeEvent(const EventCallback& callback, const std::vector
     return std::nullopt;
 }
 
+std::shared_ptr<const EventCallback> KeptEventCallback(const ConnectionRecord& connection) {
+    State& state = TheState();
+    std::lock_guard lock(state.mutex);
+    return connection.events;
+}
+
 Call::Call(ConnectionRecord& connection, std::uint32_t interface, std::uint32_t slot, const char* name)
     : connection_(connection) {
     record_.connection = connection.id;
@@ -106,11 +112,12 @@ std::string_view Call::Keep(std::string text) {
 
 void Call::RunItems(const Response& response) {
     State& state = TheState();
+    const std::shared_ptr<const EventCallback> events = KeptEventCallback(connection_);
     for (const CallbackItem& item : response.items) {
         CallbackRecord record;
         if (item.param == kEventItem) {
-            if (!connection_.events) continue;
-            record = RunCallback(std::nullopt, [&] { return InvokeEvent(connection_.events, item.args); });
+            if (!events) continue;
+            record = RunCallback(std::nullopt, [&] { return InvokeEvent(*events, item.args); });
         } else {
             if (item.param < 0 || static_cast<std::size_t>(item.param) >= arguments_.size()) continue;
             const Argument& argument = arguments_[static_cast<std::size_t>(item.param)];
@@ -179,14 +186,15 @@ std::uint64_t Call::Finish() {
             }
         }
     }
+    // Declared before the lock, so that the callback, whose last owner this
+    // may be, is destroyed after the lock is let go.
+    std::shared_ptr<const EventCallback> dropped;
+    std::lock_guard lock(state.mutex);
     if (record_.interface == kConnectionInterface && record_.slot == kReleaseSlot) {
         connection_.released = true;
-        connection_.events = nullptr;
+        dropped = std::move(connection_.events);
     }
-    {
-        std::lock_guard lock(state.mutex);
-        logged_->result = result;
-    }
+    logged_->result = result;
     if (response.throws) throw std::runtime_error("thrown as scripted");
     return result;
 }

@@ -97,7 +97,7 @@ ErrorCode CreateConnection(const std::string& module, std::uint32_t type, const 
         auto* connectionRecord = new ConnectionRecord;
         connectionRecord->type = type;
         connectionRecord->module = module;
-        if (context != nullptr) connectionRecord->events = *context;
+        if (context != nullptr && *context) connectionRecord->events = std::make_shared<const EventCallback>(*context);
         object = new SimulatedConnection(*connectionRecord);
         connectionRecord->address = object;
         std::lock_guard lock(state.mutex);
@@ -132,19 +132,21 @@ FireResult FireEvent(std::uint32_t connection, std::int32_t type, std::uint64_t 
     event.code = code;
     event.text = text;
     ConnectionRecord* target = nullptr;
+    std::shared_ptr<const EventCallback> callback;
     {
         std::lock_guard lock(state.mutex);
         if (connection == 0 && !state.connections.empty()) target = state.connections.back();
         if (connection != 0 && connection <= state.connections.size()) target = state.connections[connection - 1];
+        if (target != nullptr) callback = target->events;
     }
-    if (target == nullptr || target->released || !target->events) {
+    if (callback == nullptr) {
         event.outcome = FireResult::NoCallback;
     } else if (on_worker && PythonGilState() == 1) {
         event.outcome = FireResult::WorkerRefused;
     } else {
         event.connection = target->id;
         const std::vector<std::string> args{Bytes(type), Bytes(code), text};
-        auto fire = [&] { event.call = RunCallback(std::nullopt, [&] { return InvokeEvent(target->events, args); }); };
+        auto fire = [&] { event.call = RunCallback(std::nullopt, [&] { return InvokeEvent(*callback, args); }); };
         if (on_worker) {
             std::thread(fire).join();
         } else {

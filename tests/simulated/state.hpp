@@ -78,7 +78,10 @@ struct ConnectionRecord {
     std::uint32_t id = 0;
     std::uint32_t type = 0;
     std::string module;
-    Shared::EventCallback events;  // the module's own copy, dropped at Release
+    // The module's own copy of the event callback (null: none), dropped at
+    // Release. Read and dropped under State::mutex; shared, so that an event
+    // fired from another thread keeps the callback alive while Release drops it.
+    std::shared_ptr<const Shared::EventCallback> events;
     std::atomic<bool> released{false};
     const Shared::IConnection* address = nullptr;
 };
@@ -137,5 +140,8 @@ CallbackRecord RunCallback(std::optional<std::int32_t> param, Invoke&& invoke) {
 
 // Calls the event callback with an item (EventType, uint64 code, text).
 std::optional<bool> InvokeEvent(const Shared::EventCallback& callback, const std::vector<std::string>& args);
+
+// The connection's event callback as it is now, or null once it is dropped.
+std::shared_ptr<const Shared::EventCallback> KeptEventCallback(const ConnectionRecord& connection);
 
 }  // namespace Velto::PelluxApi::Simulated
