@@ -558,7 +558,7 @@ def named_accessors(interface):
              f"// The named accessors of {interface.name}, in slot order; included where `cls` is",
              "// the class VeltoConnection."]
     for operation in interface.operations:
-        lines.append(f"DefUndocumented<&{interface.name}::{operation.name}, Gil::Hold>(cls, \"{operation.name}\");")
+        lines.append(f"DefNamedAccessor(cls, \"{operation.name}\", &{interface.name}::{operation.name});")
     return "\n".join(lines) + "\n"
 
 
