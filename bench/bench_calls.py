@@ -22,7 +22,7 @@ import numpy as np
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 BUILD_DIR = pathlib.Path(os.environ.get("VELTO_BUILD_DIR", ROOT / "build"))
 ARRAY_LENGTH = 1_000_000
-REPEATS = 9
+REPEATS = 15
 
 
 def import_with_null_module():
@@ -37,41 +37,44 @@ def import_with_null_module():
     return Velto_PelluxApi, module_dir
 
 
-def seconds_per_call(statement, number, **names):
-    """The median over repeats of `statement` (Python source) run `number` times."""
-    return statistics.median(timeit.repeat(statement, number=number, repeat=REPEATS, globals=names)) / number
+def seconds_per_call(statements, number, **names):
+    """Per Python statement, the median time of one run over repeats taken in
+    turns, so that a busy moment of the machine touches every row alike."""
+    samples = {statement: [] for statement in statements}
+    for _ in range(REPEATS):
+        for statement in statements:
+            samples[statement].append(timeit.timeit(statement, number=number, globals=names) / number)
+    return [statistics.median(times) for times in samples.values()]
 
 
 def main():
     V, module_dir = import_with_null_module()
     import velto_bench_reference
 
-    reference = velto_bench_reference.Reference()
-    floors = [("empty method", seconds_per_call("r.Empty()", 500_000, r=reference)),
-              ("empty method, GIL released", seconds_per_call("r.EmptyReleasingGil()", 500_000, r=reference))]
-    print(f"{'method':<46} {'time':>10}" + "".join(f" {'x ' + label:>28}" for label, _ in floors))
-    for label, floor in floors:
-        print(f"{'floor: ' + label:<46} {floor * 1e9:8.1f}ns")
-
-    def report(label, seconds):
-        print(f"{label:<46} {seconds * 1e9:8.1f}ns" + "".join(f" {seconds / floor:28.2f}" for _, floor in floors))
-
     rows = [
-        ("GetTcpPort (GIL released)", "c.GetTcpPort()"),
+        ("floor: empty method", "r.Empty()"),
+        ("floor: empty method, GIL released", "r.EmptyReleasingGil()"),
+        ("GetTcpPort() (GIL released)", "c.GetTcpPort()"),
         ("SetTcpPort(23) (GIL released)", "c.SetTcpPort(23)"),
         ("MoveAbsMulti(4 float64 in place)", "c.MoveAbsMulti(positions)"),
-        ("IsConnected (GIL held)", "c.IsConnected()"),
+        (f"GetMultiTableValues({ARRAY_LENGTH:,} float64 in place)", "c.GetMultiTableValues(0, n, values)"),
+        ("IsConnected() (GIL held)", "c.IsConnected()"),
         ("GetAxisParameter_ACCEL(0) (GIL held)", "c.GetAxisParameter_ACCEL(0)"),
         ("SetAxisParameter_ACCEL(0, 1.5) (GIL held)", "c.SetAxisParameter_ACCEL(0, 1.5)"),
     ]
     with V.VeltoConnectionTCP() as connection:
-        names = {"c": connection, "positions": np.zeros(4), "values": np.zeros(ARRAY_LENGTH), "n": ARRAY_LENGTH}
-        for label, statement in rows:
-            report(label, seconds_per_call(statement, 200_000, **names))
-        read = seconds_per_call("c.GetMultiTableValues(0, n, values)", 20_000, **names)
-        report(f"GetMultiTableValues({ARRAY_LENGTH:,} float64 in place)", read)
-        copy = seconds_per_call("values.copy()", 200, **names)
-        print(f"  the same array copied by NumPy: {copy * 1e6:.1f}us, {read / copy:.4f} x the copy")
+        names = {"r": velto_bench_reference.Reference(), "c": connection, "positions": np.zeros(4),
+                 "values": np.zeros(ARRAY_LENGTH), "n": ARRAY_LENGTH}
+        times = seconds_per_call([statement for _, statement in rows], 100_000, **names)
+        (copy,) = seconds_per_call(["values.copy()"], 100, **names)
+    floors = times[:2]
+    print(f"{'call':<46} {'time':>10} {'x empty method':>16} {'x GIL released':>16}")
+    for (label, _), seconds in zip(rows, times):
+        print(f"{label:<46} {seconds * 1e9:8.1f}ns" + "".join(f" {seconds / floor:16.2f}" for floor in floors))
+    print(f"the {ARRAY_LENGTH:,} float64 array copied by NumPy: {copy * 1e6:.1f}us; "
+          f"GetMultiTableValues takes {times[5] / copy:.5f} x that")
+    print("x empty method, x GIL released: ratios to the empty pybind11 method that keeps the GIL and to the one "
+          "that releases it, timed in the same run; medians of repeats taken in turns")
     shutil.rmtree(module_dir)
 
 

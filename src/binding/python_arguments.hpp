@@ -218,8 +218,9 @@ private:
         return true;
     }
 
-    // Reads nothing but exact floats and ints and runs no Python code, so the
-    // items stay in place while the loop above reads them.
+    // Reads nothing but exact floats and ints and runs no Python code before it
+    // answers (an overflow's error is cleared at once), so the items stay in
+    // place while the loop above reads them.
     static bool ExactNumber(PyObject* item, T& out) {
         if constexpr (std::is_floating_point_v<T>) {
             if (PyFloat_CheckExact(item)) {
