@@ -1,15 +1,18 @@
-"""Times method calls against the simulated controller (not run by CI).
+"""Times method calls through the binding (not run by CI).
 
-Each figure is printed as a ratio to a floor measured in the same run: the
-calls to an empty Python function, the array read to a NumPy copy of the same
-array. The simulated controller records every call, so its own cost is part
-of each figure.
+The connection module is the null module of the test build (bench/null_module),
+whose operations write a fixed output and return at once, so each figure is
+the binding's own cost. Each method's time stands beside two floors measured
+in the same run: an empty pybind11 method that keeps the GIL and one that
+releases it (bench/reference_module.cpp). The array read is compared with a
+NumPy copy of the same array. Times are medians of repeats.
 
     VELTO_BUILD_DIR=$PWD/build python3 bench/bench_calls.py
 """
 import os
 import pathlib
 import shutil
+import statistics
 import sys
 import tempfile
 import timeit
@@ -18,48 +21,62 @@ import numpy as np
 
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 BUILD_DIR = pathlib.Path(os.environ.get("VELTO_BUILD_DIR", ROOT / "build"))
-LIB_DIR = BUILD_DIR / "lib"
-SIMULATED_DIR = LIB_DIR / "simulated"
 ARRAY_LENGTH = 1_000_000
-
-sys.path.insert(0, str(ROOT / "tests" / "python"))
-import simctl  # noqa: E402
-
-module_dir = pathlib.Path(tempfile.mkdtemp(prefix="velto_bench_"))
-for library in LIB_DIR.glob("Velto_PelluxApi*.so"):
-    shutil.copy2(library, module_dir)
-shutil.copy2(SIMULATED_DIR / simctl.MODULE_LIBRARY, module_dir / "Velto_PelluxApi_TCP.so")
-sys.path[:0] = [str(module_dir), str(BUILD_DIR / "tests" / "probe")]
-import Velto_PelluxApi as V  # noqa: E402
-import velto_frame_probe  # noqa: E402  (array methods through the frame until their family registers them)
-
-sim = simctl.Simulator(SIMULATED_DIR)
+REPEATS = 15
 
 
-def seconds_per_call(statement, number):
-    """The best of five runs; the simulated controller's records are dropped before each."""
-    return min(timeit.repeat(statement, setup=sim.reset, number=number, repeat=5)) / number
+def import_with_null_module():
+    """Velto_PelluxApi from a temporary directory whose TCP module is the null module."""
+    module_dir = pathlib.Path(tempfile.mkdtemp(prefix="velto_bench_"))
+    for library in (BUILD_DIR / "lib").glob("Velto_PelluxApi*.so"):
+        shutil.copy2(library, module_dir)
+    shutil.copy2(BUILD_DIR / "bench" / "Velto_PelluxApi_Null.so", module_dir / "Velto_PelluxApi_TCP.so")
+    sys.path[:0] = [str(module_dir), str(BUILD_DIR / "bench"), str(BUILD_DIR / "tests" / "probe")]
+    import Velto_PelluxApi
+
+    return Velto_PelluxApi, module_dir
 
 
-def empty():
-    pass
+def seconds_per_call(statements, number, **names):
+    """Per Python statement, the median time of one run over repeats taken in
+    turns, so that a busy moment of the machine touches every row alike."""
+    samples = {statement: [] for statement in statements}
+    for _ in range(REPEATS):
+        for statement in statements:
+            samples[statement].append(timeit.timeit(statement, number=number, globals=names) / number)
+    return [statistics.median(times) for times in samples.values()]
 
 
-def report(label, seconds, floor_label, floor):
-    print(f"{label:<44} {seconds * 1e6:10.3f} us  {seconds / floor:10.4g} x {floor_label} ({floor * 1e6:.3f} us)")
+def main():
+    V, module_dir = import_with_null_module()
+    import velto_bench_reference
+
+    rows = [
+        ("floor: empty method", "r.Empty()"),
+        ("floor: empty method, GIL released", "r.EmptyReleasingGil()"),
+        ("GetTcpPort() (GIL released)", "c.GetTcpPort()"),
+        ("SetTcpPort(23) (GIL released)", "c.SetTcpPort(23)"),
+        ("MoveAbsMulti(4 float64 in place)", "c.MoveAbsMulti(positions)"),
+        (f"GetMultiTableValues({ARRAY_LENGTH:,} float64 in place)", "c.GetMultiTableValues(0, n, values)"),
+        ("IsConnected() (GIL held)", "c.IsConnected()"),
+        ("GetAxisParameter_ACCEL(0) (GIL held)", "c.GetAxisParameter_ACCEL(0)"),
+        ("SetAxisParameter_ACCEL(0, 1.5) (GIL held)", "c.SetAxisParameter_ACCEL(0, 1.5)"),
+    ]
+    with V.VeltoConnectionTCP() as connection:
+        names = {"r": velto_bench_reference.Reference(), "c": connection, "positions": np.zeros(4),
+                 "values": np.zeros(ARRAY_LENGTH), "n": ARRAY_LENGTH}
+        times = seconds_per_call([statement for _, statement in rows], 100_000, **names)
+        (copy,) = seconds_per_call(["values.copy()"], 100, **names)
+    floors = times[:2]
+    print(f"{'call':<46} {'time':>10} {'x empty method':>16} {'x GIL released':>16}")
+    for (label, _), seconds in zip(rows, times):
+        print(f"{label:<46} {seconds * 1e9:8.1f}ns" + "".join(f" {seconds / floor:16.2f}" for floor in floors))
+    print(f"the {ARRAY_LENGTH:,} float64 array copied by NumPy: {copy * 1e6:.1f}us; "
+          f"GetMultiTableValues takes {times[5] / copy:.5f} x that")
+    print("x empty method, x GIL released: ratios to the empty pybind11 method that keeps the GIL and to the one "
+          "that releases it, timed in the same run; medians of repeats taken in turns")
+    shutil.rmtree(module_dir)
 
 
-with V.VeltoConnectionTCP() as connection:
-    probe = velto_frame_probe.ProbeConnection(connection)
-    values = np.zeros(ARRAY_LENGTH)
-
-    call_floor = seconds_per_call(empty, 200_000)
-    report("GetTcpPort (GIL released)", seconds_per_call(connection.GetTcpPort, 50_000), "empty call", call_floor)
-    report("IsConnected (GIL held)", seconds_per_call(connection.IsConnected, 50_000), "empty call", call_floor)
-
-    copy_floor = seconds_per_call(values.copy, 200)
-    report(f"GetMultiTableValues, {ARRAY_LENGTH:,} float64 in place",
-           seconds_per_call(lambda: probe.GetMultiTableValues(0, ARRAY_LENGTH, values), 2_000),
-           "NumPy copy", copy_floor)
-
-shutil.rmtree(module_dir)
+if __name__ == "__main__":
+    main()

@@ -1,10 +1,13 @@
 """First-use cost of the resource stores and the cost of a lookup.
 
-For every string-resource category, a fresh interpreter imports the module and
-times its first GetStringResource (which builds and loads the category's store)
-and then a repeated lookup. Beside each, the same run times Python's own
-xml.etree.ElementTree.fromstring on the bytes of the category's document, read
-from the resource library with ctypes.
+For every string-resource category, a fresh interpreter imports the module,
+makes one call that builds no store (an unknown category: the fixed cost of a
+first call, printed apart), and then times its first GetStringResource of the
+category (which builds and loads the category's store) and a repeated lookup.
+Beside each, as many other fresh interpreters read the category's document
+from the resource library with ctypes, parse a tiny document once, and then
+time Python's xml.etree.ElementTree.fromstring on the document's bytes: the
+cold parse of the same bytes. Both are medians over the fresh interpreters.
 
     python3 bench/bench_stores.py [--runs N]
 """
@@ -49,7 +52,8 @@ CATEGORIES = [
 
 LOOKUPS = 200_000
 
-# Runs in a fresh interpreter: the first call builds the store.
+# Runs in a fresh interpreter: the first call builds no store, the second
+# builds the category's.
 CHILD = """
 import json, sys, time
 sys.path.insert(0, sys.argv[1])
@@ -57,24 +61,50 @@ import Velto_PelluxApi as V
 category, key, lookups = sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
 get = V.GetStringResource
 start = time.perf_counter_ns()
+get("", key)
+first_call = time.perf_counter_ns() - start
+start = time.perf_counter_ns()
 text = get(category, key)
 first = time.perf_counter_ns() - start
 start = time.perf_counter_ns()
 for _ in range(lookups):
     get(category, key)
 lookup = (time.perf_counter_ns() - start) / lookups
-print(json.dumps({"first": first, "lookup": lookup, "found": bool(text)}))
+print(json.dumps({"first_call": first_call, "first": first, "lookup": lookup, "found": bool(text)}))
+"""
+
+# Runs in a fresh interpreter: a cold ElementTree parse of a document's bytes.
+ELEMENTTREE_CHILD = """
+import ctypes, sys, time
+import xml.etree.ElementTree as ET
+library = ctypes.CDLL(sys.argv[1])
+get_resource = library.kyx_get_resource
+get_resource.restype = ctypes.c_void_p
+get_resource.argtypes = [ctypes.c_char_p, ctypes.POINTER(ctypes.c_size_t)]
+size = ctypes.c_size_t()
+address = get_resource(sys.argv[2].encode(), ctypes.byref(size))
+data = ctypes.string_at(address, size.value)
+ET.fromstring(b"<root/>")
+start = time.perf_counter_ns()
+ET.fromstring(data)
+print(time.perf_counter_ns() - start)
 """
 
 
+def child(*arguments):
+    return subprocess.run([sys.executable, "-c", *map(str, arguments)],
+                          check=True, capture_output=True, text=True).stdout
+
+
 def first_use(category, key, runs):
-    results = []
-    for _ in range(runs):
-        out = subprocess.run([sys.executable, "-c", CHILD, str(LIB_DIR), category, str(key), str(LOOKUPS)],
-                             check=True, capture_output=True, text=True).stdout
-        results.append(json.loads(out))
+    results = [json.loads(child(CHILD, LIB_DIR, category, key, LOOKUPS)) for _ in range(runs)]
     assert all(r["found"] for r in results), f"{category} {key:#x} gave no text"
-    return statistics.median(r["first"] for r in results), statistics.median(r["lookup"] for r in results)
+    return {name: statistics.median(r[name] for r in results) for name in ("first_call", "first", "lookup")}
+
+
+def cold_elementtree_parse(document, runs):
+    return statistics.median(int(child(ELEMENTTREE_CHILD, LIB_DIR / "Velto_PelluxApi_Res.so", document))
+                             for _ in range(runs))
 
 
 def document_bytes():
@@ -90,40 +120,30 @@ def document_bytes():
     return documents
 
 
-def elementtree_parse(data, runs):
-    times = []
-    for _ in range(runs):
-        start = time.perf_counter_ns()
-        ET.fromstring(data)
-        times.append(time.perf_counter_ns() - start)
-    return statistics.median(times)
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=7, help="fresh interpreters per category (median taken)")
     args = parser.parse_args()
 
     documents = document_bytes()
-    parse_ns = {name: elementtree_parse(data, max(args.runs, 50)) for name, data in documents.items()}
+    parse_ns = {name: cold_elementtree_parse(name, args.runs) for name in documents}
 
-    print(f"{'category':28} {'document':29} {'bytes':>7} {'first use':>10} {'ET parse':>10} {'ratio':>6} {'lookup':>8}")
-    slower = []
+    print(f"{'category':28} {'document':29} {'bytes':>7} {'first use':>10} {'ET parse':>10} {'ratio':>6} "
+          f"{'lookup':>8} {'first call':>10}")
     for category, key, document in CATEGORIES:
-        first, lookup = first_use(category, key, args.runs)
+        times = first_use(category, key, args.runs)
+        first, lookup, first_call = times["first"], times["lookup"], times["first_call"]
         if document:
-            ratio = first / parse_ns[document]
-            if ratio > 1:
-                slower.append(category)
             print(f"{category:28} {document:29} {len(documents[document]):7d} {first / 1e3:8.1f}us "
-                  f"{parse_ns[document] / 1e3:8.1f}us {ratio:6.2f} {lookup:6.0f}ns")
+                  f"{parse_ns[document] / 1e3:8.1f}us {first / parse_ns[document]:6.2f} {lookup:6.0f}ns "
+                  f"{first_call / 1e3:8.1f}us")
         else:
-            print(f"{category:28} {'(built in)':29} {'':7} {first / 1e3:8.1f}us {'':>10} {'':>6} {lookup:6.0f}ns")
-    print("first use: median over fresh interpreters of the first GetStringResource; "
-          "ET parse: median of xml.etree.ElementTree.fromstring on the same bytes; "
+            print(f"{category:28} {'(built in)':29} {'':7} {first / 1e3:8.1f}us {'':>10} {'':>6} {lookup:6.0f}ns "
+                  f"{first_call / 1e3:8.1f}us")
+    print("first use: the first GetStringResource of the category, after one call that builds no store "
+          "(first call: its time); ET parse: xml.etree.ElementTree.fromstring on the same bytes, the first "
+          "parse of a document after a tiny one; ratio: first use / ET parse; medians over fresh interpreters; "
           "lookup: mean of a repeated call from Python")
-    if slower:
-        print("slower than ElementTree:", ", ".join(slower))
 
 
 if __name__ == "__main__":

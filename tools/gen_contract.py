@@ -3,8 +3,8 @@
 Outputs: the callback and interface headers of src/shared, the registration
 rows of the named parameter accessors (src/binding/named_accessors_*.inc), the
 operations of the simulated controller under tests/simulated, the list of
-operations that the C++ slot test checks, and tests/contract_manifest.json for
-the Python tests.
+operations that the C++ slot test checks, tests/contract_manifest.json for
+the Python tests, and the operations of the benchmarks' null connection module.
 With --check nothing is written; the exit status says whether the checked-in
 files match.
 """
@@ -611,7 +611,23 @@ def named_accessors(interface):
              f"// The named accessors of {interface.name}, in slot order; included where `cls` is",
              "// the class VeltoConnection."]
     for operation in interface.operations:
-        lines.append(f"DefUndocumented<&{interface.name}::{operation.name}, Gil::Hold>(cls, \"{operation.name}\");")
+        lines.append(f"DefNamedAccessor(cls, \"{operation.name}\", &{interface.name}::{operation.name});")
+    return "\n".join(lines) + "\n"
+
+
+def null_operations(contract):
+    """The benchmarks' null connection module: every operation value-initialises
+    its outputs and answers at once; Release ends the object."""
+    lines = [f"// {GENERATED_BY}", "// Included inside the class NullConnection."]
+    answers = {"code": "ErrorCode::NoError", "unread": "ErrorCode::NoError", "bool": "false",
+               "ConnectionType": "ConnectionType::Unknown"}
+    for interface in contract.interfaces:
+        for operation in interface.operations:
+            body = [f"{param.name} = {{}};" for param in operation.params if not param.python]
+            if interface.name == "IConnection" and operation.name == "Release":
+                body.append("delete this;")
+            body.append(f"return {answers[operation.result]};")
+            lines.append(f"{declaration(operation)} override {{ {' '.join(body)} }}")
     return "\n".join(lines) + "\n"
 
 
@@ -676,6 +692,7 @@ def outputs():
         "tests/simulated/simulated_parameter_operations.cpp": simulated_source(contract, parameters),
         "tests/cpp/contract_operations.inc": operations_list(contract),
         "tests/contract_manifest.json": manifest(contract),
+        "bench/null_module/null_operations.inc": null_operations(contract),
     }
     return {ROOT / relative: text for relative, text in files.items()}
 

@@ -11,7 +11,7 @@
 //                                   Arg{"start_index", "..."}, Arg{"count", "..."},
 //                                   SizedArg<ValueOf<1>>{"values", "..."});
 //     Def<py::overload_cast<std::int32_t>(&IConnection::Ex)>(...);  // overloaded operations
-//     DefUndocumented<&IAxisParameters::GetAxisParameter_ACCEL, Gil::Hold>(cls, "GetAxisParameter_ACCEL");
+//     DefNamedAccessor(cls, "GetAxisParameter_ACCEL", &IAxisParameters::GetAxisParameter_ACCEL);
 //
 // Descriptors pair up with the operation's parameters from the left; how an
 // argument converts follows from the parameter's type:
@@ -37,7 +37,10 @@
 // copies, then the writeable check of output arrays from the last argument
 // back), the operation without the GIL, a failing code raised as
 // VeltoConnectionError, string views copied at once, the GIL taken back, a
-// callback's exception rethrown, in/out lists refilled.
+// callback's exception rethrown, in/out lists refilled. The frame is one
+// function per signature and argument descriptors: the operation it calls is
+// data (a member function pointer kept with the method), so the many methods
+// that share a signature share their code.
 //
 // A new family is a translation unit with a registration step
 // (void RegisterXxxMethods(py::module_&), declared in registration.hpp and
@@ -559,10 +562,10 @@ struct UnnamedInputs<Types<>, Types<Descriptors...>> {
     using type = Types<Descriptors...>;
 };
 
-template <auto Operation>
-struct OperationTraits;
-template <class Interface, class Result, class... Params, Result (Interface::*Member)(Params...)>
-struct OperationTraits<Member> {
+template <class Member>
+struct MemberTraits;
+template <class Interface, class Result, class... Params>
+struct MemberTraits<Result (Interface::*)(Params...)> {
     using Object = Interface;
     using ParamList = Types<Params...>;
 };
@@ -591,16 +594,24 @@ struct Shape<Output> {
     using type = typename Output::Result;
 };
 
-template <auto Operation, Gil GilUse, class AdapterList, class OutputList>
+template <class Member, Gil GilUse, class AdapterList, class OutputList>
 struct Frame;
 
-template <auto Operation, Gil GilUse, class... Adapters, class... Outputs>
-struct Frame<Operation, GilUse, Types<Adapters...>, Types<Outputs...>> {
-    using Object = typename OperationTraits<Operation>::Object;
+template <class Member, Gil GilUse, class... Adapters, class... Outputs>
+struct Frame<Member, GilUse, Types<Adapters...>, Types<Outputs...>> {
+    using Object = typename MemberTraits<Member>::Object;
     using Result = typename Shape<Outputs...>::type;
     using GilGuard = std::conditional_t<GilUse == Gil::Release, py::gil_scoped_release, KeepGil>;
 
-    static Result Call(ConnectionSelf self, typename Adapters::Python... arguments) {
+    // The method that calls `operation`.
+    static auto Bound(Member operation) {
+        return [operation](ConnectionSelf self, typename Adapters::Python... arguments) {
+            return Call(operation, self, arguments...);
+        };
+    }
+
+private:
+    static Result Call(Member operation, ConnectionSelf self, typename Adapters::Python&... arguments) {
         ConnectionCall call(RequireHandle(self));
         const auto all = std::forward_as_tuple(arguments...);
         std::tuple<Adapters...> adapters{Adapters(arguments, all)...};
@@ -612,8 +623,8 @@ struct Frame<Operation, GilUse, Types<Adapters...>, Types<Outputs...>> {
             [[maybe_unused]] GilGuard gil;
             Object& object = InterfaceOf<Object>(call.connection());
             const Shared::ErrorCode code =
-                Invoke(object, NativesOf(adapters, captured, std::index_sequence_for<Adapters...>{}), outputs,
-                       std::index_sequence_for<Outputs...>{});
+                Invoke(object, operation, NativesOf(adapters, captured, std::index_sequence_for<Adapters...>{}),
+                       outputs, std::index_sequence_for<Outputs...>{});
             if (code != Shared::ErrorCode::NoError) throw PyVeltoConnectionException(code);
             std::apply([](auto&... output) { (output.Settle(), ...); }, outputs);
         }
@@ -622,7 +633,6 @@ struct Frame<Operation, GilUse, Types<Adapters...>, Types<Outputs...>> {
         return TakeResult(outputs);
     }
 
-private:
     template <std::size_t... I>
     static auto NativesOf(std::tuple<Adapters...>& adapters, std::exception_ptr& captured,
                           std::index_sequence<I...>) {
@@ -630,11 +640,11 @@ private:
     }
 
     template <class Natives, std::size_t... I>
-    static Shared::ErrorCode Invoke(Object& object, Natives&& natives, std::tuple<Outputs...>& outputs,
-                                    std::index_sequence<I...>) {
+    static Shared::ErrorCode Invoke(Object& object, Member operation, Natives&& natives,
+                                    std::tuple<Outputs...>& outputs, std::index_sequence<I...>) {
         return std::apply(
             [&](auto&&... native) {
-                return (object.*Operation)(std::forward<decltype(native)>(native)...,
+                return (object.*operation)(std::forward<decltype(native)>(native)...,
                                            std::get<I>(outputs).Target()...);
             },
             std::forward<Natives>(natives));
@@ -684,25 +694,26 @@ py::arg PythonArg(const SizedArg<Rule>& descriptor) {
 }  // namespace frame
 
 // Registers one method that calls `Operation` in the frame.
-template <auto Operation, Gil GilUse = Gil::Release, class Class, class... Descriptors>
+template <auto Operation, class Class, class... Descriptors>
 void Def(Class& cls, const char* name, std::string_view summary, std::string_view returns,
          const Descriptors&... arguments) {
-    using Plan = frame::Plan<0, void, typename frame::OperationTraits<Operation>::ParamList,
-                             frame::Types<Descriptors...>, frame::Types<>>;
-    using Frame = frame::Frame<Operation, GilUse, typename Plan::AdapterList, typename Plan::OutputList>;
+    using Member = decltype(Operation);
+    using Plan = frame::Plan<0, void, typename frame::MemberTraits<Member>::ParamList, frame::Types<Descriptors...>,
+                             frame::Types<>>;
+    using Frame = frame::Frame<Member, Gil::Release, typename Plan::AdapterList, typename Plan::OutputList>;
     const std::string doc = MethodDocstring(summary, {ArgumentDoc{arguments.name, arguments.doc}...}, returns);
-    cls.def(name, &Frame::Call, doc.c_str(), frame::PythonArg(arguments)...);
+    cls.def(name, Frame::Bound(Operation), doc.c_str(), frame::PythonArg(arguments)...);
 }
 
-// Registers a method without docstring and argument names (the named
-// parameter accessors): the parameters before the first out-parameter are
-// its Python arguments.
-template <auto Operation, Gil GilUse = Gil::Release, class Class>
-void DefUndocumented(Class& cls, const char* name) {
-    using Params = typename frame::OperationTraits<Operation>::ParamList;
+// Registers a named parameter accessor: no docstring and no argument names
+// (the parameters before the first out-parameter are its Python arguments),
+// and the GIL held during the call.
+template <class Class, class Member>
+void DefNamedAccessor(Class& cls, const char* name, Member operation) {
+    using Params = typename frame::MemberTraits<Member>::ParamList;
     using Plan = frame::Plan<0, void, Params, typename frame::UnnamedInputs<Params>::type, frame::Types<>>;
-    using Frame = frame::Frame<Operation, GilUse, typename Plan::AdapterList, typename Plan::OutputList>;
-    cls.def(name, &Frame::Call);
+    using Frame = frame::Frame<Member, Gil::Hold, typename Plan::AdapterList, typename Plan::OutputList>;
+    cls.def(name, Frame::Bound(operation));
 }
 
 // Registers a method of an operation that answers without an error code,

@@ -16,7 +16,7 @@ using Connection = py::class_<PyVeltoConnectionWrapper>;
 
 constexpr const char* kDefaultBaseAxis = "Axis to move, -1 for the default base axis set by SetAxisBase";
 constexpr const char* kFirstAxis = "First axis of the move, -1 for the default base axis set by SetAxisBase";
-constexpr const char* kBaseAxis = "Base axis of the move, -1 for the default base axis set by SetAxisBase";
+constexpr const char* kBaseAxisOfMove = "Base axis of the move, -1 for the default base axis set by SetAxisBase";
 constexpr const char* kRelativeArray = "Array of distances in user units to move axes defined by SetMultiAxisBase";
 constexpr const char* kAbsoluteArray =
     "Array of absolute positions in user units to move axes defined by SetMultiAxisBase";
@@ -54,7 +54,7 @@ void RegisterLinearMoves(Connection& cls) {
 }
 
 void RegisterInterpolatedMoves(Connection& cls) {
-    const Arg axis{"axis", kBaseAxis};
+    const Arg axis{"axis", kBaseAxisOfMove};
     const Arg finishBase{"finishBase", "End point of the arc on the base axis"};
     const Arg finishNext{"finishNext", "End point of the arc on the next axis of the BASE array"};
     const Arg centreBase{"centreBase", "Centre of the arc on the base axis"};
@@ -136,7 +136,7 @@ void RegisterInterpolatedMoves(Connection& cls) {
 }
 
 void RegisterSequenceAndSpecialMoves(Connection& cls) {
-    const Arg axis{"axis", kBaseAxis};
+    const Arg axis{"axis", kBaseAxisOfMove};
     const Arg tablePointer{"tablePointer", "TABLE index where the sequence starts"};
     const Arg nAxes{"nAxes", "Number of axes 2 to 6"};
     const Arg nPoints{"nPoints", "The number of points, each point requires 2 or 3 table values"};

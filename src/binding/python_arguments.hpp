@@ -13,6 +13,8 @@
 // rules of a scalar argument of the element type: for integers floats and
 // out-of-range values do not convert (NumPy would truncate or wrap them), for
 // floating point None and str do not (NumPy would make NaN or parse text).
+// A list or tuple of exact ints and floats, the common case, is read straight
+// from its items; any other item sends the whole sequence the general way.
 // Range arrays convert only from other structured arrays (field by field) or
 // from nested sequences whose innermost items are (start, count) pairs of
 // ints: NumPy would copy a plain number into both fields, truncate floats
@@ -27,6 +29,7 @@
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -137,7 +140,7 @@ struct type_caster<Velto::PelluxApi::Python::NumpyArray<T>> {
         }
         if (!convert) return false;
         if constexpr (std::is_arithmetic_v<T>) {
-            if (!PyObject_CheckBuffer(src.ptr())) return LoadElementByElement(src);
+            if (!PyObject_CheckBuffer(src.ptr())) return LoadExactNumbers(src) || LoadElementByElement(src);
         } else {
             static_assert(std::is_same_v<T, Velto::PelluxApi::Shared::Range>, "arrays hold numbers or Range");
             if (!PyObject_CheckBuffer(src.ptr())) return LoadPairByPair(src);
@@ -192,6 +195,66 @@ private:
             return true;
         } catch (const error_already_set&) {
             return false;
+        }
+    }
+
+    // A flat list or tuple whose items are all exact floats or ints that the
+    // element rules take as they are. Anything else (bool, subclasses, numbers
+    // out of range, nested sequences) answers false without refusing, so that
+    // LoadElementByElement decides on the whole sequence from the start.
+    bool LoadExactNumbers(handle src) {
+        PyObject* sequence = src.ptr();
+        if (!PyList_CheckExact(sequence) && !PyTuple_CheckExact(sequence)) return false;
+        const ssize_t size = PySequence_Fast_GET_SIZE(sequence);
+        Array result(size);
+        // Allocating may run a finalizer that changes the list.
+        if (PySequence_Fast_GET_SIZE(sequence) != size) return false;
+        PyObject* const* items = PySequence_Fast_ITEMS(sequence);
+        T* out = result.mutable_data();
+        for (ssize_t i = 0; i < size; ++i) {
+            if (!ExactNumber(items[i], out[i])) return false;
+        }
+        value.array = std::move(result);
+        return true;
+    }
+
+    // Reads nothing but exact floats and ints and runs no Python code before it
+    // answers (an overflow's error is cleared at once), so the items stay in
+    // place while the loop above reads them.
+    static bool ExactNumber(PyObject* item, T& out) {
+        if constexpr (std::is_floating_point_v<T>) {
+            if (PyFloat_CheckExact(item)) {
+                out = static_cast<T>(PyFloat_AS_DOUBLE(item));
+                return true;
+            }
+            if (!PyLong_CheckExact(item)) return false;
+            const double number = PyLong_AsDouble(item);
+            if (number == -1.0 && PyErr_Occurred()) {
+                PyErr_Clear();
+                return false;
+            }
+            out = static_cast<T>(number);
+            return true;
+        } else {
+            if (!PyLong_CheckExact(item)) return false;
+            if constexpr (std::is_unsigned_v<T> && sizeof(T) == sizeof(unsigned long long)) {
+                const unsigned long long number = PyLong_AsUnsignedLongLong(item);
+                if (number == static_cast<unsigned long long>(-1) && PyErr_Occurred()) {
+                    PyErr_Clear();
+                    return false;
+                }
+                out = static_cast<T>(number);
+                return true;
+            } else {
+                int overflow = 0;
+                const long long number = PyLong_AsLongLongAndOverflow(item, &overflow);
+                if (overflow != 0 || number < std::numeric_limits<T>::min() ||
+                    number > std::numeric_limits<T>::max()) {
+                    return false;
+                }
+                out = static_cast<T>(number);
+                return true;
+            }
         }
     }
 

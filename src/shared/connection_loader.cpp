@@ -42,7 +42,7 @@ private:
 
 // Lives until the process ends; at exit only its storage goes: connections
 // still registered are neither closed nor unloaded.
-ConnectionModuleRegistry& Registry() {
+ConnectionModuleRegistry& ModuleRegistry() {
     static ConnectionModuleRegistry registry;
     return registry;
 }
@@ -152,10 +152,10 @@ ErrorCode ReleaseConnectionModule(IConnection** connection) {
 }
 
 void RegisterConnectionModule(IConnection* connection, Platform::LibraryHandle module) {
-    Registry().Add(connection, module);
+    ModuleRegistry().Add(connection, module);
 }
 
-Platform::LibraryHandle UnregisterConnectionModule(IConnection* connection) { return Registry().Remove(connection); }
+Platform::LibraryHandle UnregisterConnectionModule(IConnection* connection) { return ModuleRegistry().Remove(connection); }
 
 Platform::LibraryHandle LoadLibraryWithError(const char* path, std::string* error) {
     const Platform::LibraryHandle module = Platform::LoadSharedLibrary(path);

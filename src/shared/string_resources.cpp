@@ -23,7 +23,7 @@ StringResourceGetter TableGetter(const TextTable<Key> Store::*table) {
 }
 
 // Built on first use and only read afterwards.
-const StringResourceRegistry& Registry() {
+const StringResourceRegistry& CategoryRegistry() {
     namespace C = ResourceCategory;
     static const StringResourceRegistry registry = {
         {C::ErrorCode_Name, [](std::uint64_t key) { return GetErrorNameRef(static_cast<ErrorCode>(key)); }},
@@ -62,7 +62,7 @@ const StringResourceTextRegistry& TextRegistry() {
 }  // namespace
 
 std::string_view GetStringResource(std::string_view category, std::uint64_t key) {
-    const StringResourceRegistry& registry = Registry();
+    const StringResourceRegistry& registry = CategoryRegistry();
     const auto found = registry.find(category);
     return found == registry.end() ? std::string_view() : found->second(key);
 }

@@ -29,7 +29,7 @@ constexpr const char* kDecodeError = "XML character decode error";
 constexpr const char* kTagNotClosed = "Tag not closed";
 constexpr const char* kContentSetTwice = "Content set twice";
 constexpr const char* kOpenFailed = "Failed to open the file";
-constexpr const char* kReadFailed = "Failed to read the file";
+constexpr const char* kReadFailedText = "Failed to read the file";
 
 struct ByteOrderMark {
     std::string_view bytes;
@@ -401,7 +401,7 @@ bool XmlDocument::LoadFile(const std::string& path) {
     // when reading fails; asking for one more character records the error.
     file.peek();
     if (file.bad()) {
-        error_ = kReadFailed;
+        error_ = kReadFailedText;
         return false;
     }
     return LoadStream(contents);

@@ -89,6 +89,59 @@ def test_integer_arrays_take_ints_element_by_element(V, sim, tcp, probe_connecti
         probe_connection.ParamBlockDefineVr([-1])
 
 
+class IntSubclass(int):
+    pass
+
+
+class FloatSubclass(float):
+    pass
+
+
+# Lists and tuples that start with plain floats or ints and go on with other
+# items: the whole sequence is judged by the element rules above.
+@pytest.mark.parametrize("method, argument, expected", [
+    ("MoveAbsMulti", [1.0, 2, True], [1.0, 2.0, 1.0]),
+    ("MoveAbsMulti", (1.5, FloatSubclass(2.5), IntSubclass(3)), [1.5, 2.5, 3.0]),
+    ("MoveAbsMulti", [0.5, 2**53 + 1, -2**63], [0.5, float(2**53 + 1), float(-2**63)]),
+    ("MoveAbsMulti", [1.0, 2**1024], None),
+    ("MoveAbsMulti", [1.0, 2.0, [3.0]], None),
+    ("MoveAbsMulti", [1.0, 2.0, None], None),
+    ("MoveAbsMulti", (1.0, "2"), None),
+    ("SetMultiAxisBase", [1, True, IntSubclass(5)], [1, 1, 5]),
+    ("SetMultiAxisBase", (2**31 - 1, -2**31), [2**31 - 1, -2**31]),
+    ("SetMultiAxisBase", [1, 2**31], None),
+    ("SetMultiAxisBase", [1, -2**31 - 1], None),
+    ("SetMultiAxisBase", [1, 2**64], None),
+    ("SetMultiAxisBase", [1, 2.0], None),
+    ("SetMultiAxisBase", [1, FloatSubclass(2.0)], None),
+    ("SetMultiAxisBase", [1, [2]], None),
+])
+def test_sequences_of_numbers_mixed_with_other_items(V, sim, tcp, method, argument, expected):
+    if expected is None:
+        with pytest.raises(TypeError):
+            getattr(tcp, method)(argument)
+        assert sim.call_count(method) == 0
+    else:
+        getattr(tcp, method)(argument)
+        assert list(sim.last_call(method).args.values())[0] == simctl.Elements(len(expected), expected)
+
+
+def test_unsigned_elements_refuse_negative_and_too_large_ints(V, sim, tcp, probe_connection):
+    # A tuple is no list, so it reaches the uint64 array form.
+    tcp.ParamBlockFetchChangedIO(1, True, (0, 2**64 - 1))
+    assert sim.last_call(254).args["values"] == simctl.Elements(2, None)
+    probe_connection.ParamBlockDefineVr((7, 2**32 - 1))
+    assert sim.last_call(189).args["indices"].values == [7, 2**32 - 1]
+    calls = len(sim.calls())
+    for argument in [(0, -1), (0, 2**64)]:
+        with pytest.raises(TypeError):
+            tcp.ParamBlockFetchChangedIO(1, True, argument)
+    for argument in [[7, -1], [7, 2**32], (7, 2**64)]:
+        with pytest.raises(TypeError):
+            probe_connection.ParamBlockDefineVr(argument)
+    assert len(sim.calls()) == calls
+
+
 def test_output_arrays_in_place_converted_or_refused(V, sim, tcp):
     sim.script(254, outputs={"values": [11, 12, 13], "value": 0b101})
     values = np.zeros(3, dtype=np.uint64)
