@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Set-up, build, then every test: C++ through CTest, Python through pytest.
+# Set-up, build, then every test: C++ through CTest, Python through pytest,
+# the Microsoft-ABI table check, the Windows run under Wine, fuzzing, the
+# sanitizer run and a newer interpreter.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
