@@ -34,11 +34,13 @@ for harness in xml_reader template_formatter resource_keys; do
     if [[ $# -gt 0 ]]; then
         limit="-max_total_time=$1"
     else
-        limit="-runs=${bounded_runs[$harness]}"
+        # A fixed seed makes the bounded run the same on every CI run; the
+        # timed runs draw a new seed each time and go further afield.
+        limit="-runs=${bounded_runs[$harness]} -seed=1"
     fi
     echo "== $harness: fuzzing ($limit)"
     mkdir -p "$build/corpus/$harness" "$build/crashes/$harness"
-    if ! "$binary" "$limit" -max_len=4096 -timeout=30 -print_final_stats=1 \
+    if ! "$binary" $limit -max_len=4096 -timeout=30 -print_final_stats=1 \
             -artifact_prefix="$build/crashes/$harness/" "$build/corpus/$harness" "$build/seeds/$harness" \
             >"$build/$harness.log" 2>&1; then
         tail -n 40 "$build/$harness.log"
