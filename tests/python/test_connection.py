@@ -7,9 +7,11 @@ import time
 
 import pytest
 
+import simctl
+
 INVALID_CONTEXT = 0x81_0000_0004
 CONNECTION_MODULE = 0x81_0000_0003
-TCP_MODULE = "Velto_PelluxApi_TCP.so"
+TCP_MODULE = simctl.CONNECTION_MODULES["TCP"]
 
 
 def object_of_last_factory_call(sim):
@@ -27,7 +29,7 @@ def test_each_class_loads_its_module_with_the_version_record(V, sim):
     connections = [V.VeltoConnectionTCP(), V.VeltoConnectionHUBRIX(), V.VeltoConnectionCorvana()]
     calls = sim.factory_calls()
     assert [(call.module, call.type) for call in calls] == [
-        (TCP_MODULE, 1), ("Velto_PelluxApi_HUBRIX.so", 2), ("Velto_PelluxApi_Corvana.so", 4)]
+        (TCP_MODULE, 1), (simctl.CONNECTION_MODULES["HUBRIX"], 2), (simctl.CONNECTION_MODULES["CORVANA"], 4)]
     for call in calls:
         assert call.version[:8] == struct.pack("<4H", 1, 3, 0, 1397)
         assert call.version[16:] == struct.pack("<Q", 18)
@@ -172,7 +174,7 @@ def test_objects_that_keep_their_module_loaded(run_scenario):
         made = sim.factory_calls()[-1].object
         del connection
         gc.collect()
-        assert sim.calls() == [] and sim.loaded_modules()["Velto_PelluxApi_TCP.so"] == 1
+        assert sim.calls() == [] and sim.loaded_modules()[simctl.CONNECTION_MODULES["TCP"]] == 1
         assert not next(o for o in sim.objects() if o["id"] == made)["released"]
 
         # A factory that succeeds without an object leaves its module loaded.
@@ -183,12 +185,12 @@ def test_objects_that_keep_their_module_loaded(run_scenario):
             empty.GetTcpPort()
         with pytest.raises(V.VeltoConnectionError, match="Invalid context."):
             empty.__exit__(None, None, None)
-        assert sim.calls() == [] and sim.loaded_modules()["Velto_PelluxApi_HUBRIX.so"] == 1
+        assert sim.calls() == [] and sim.loaded_modules()[simctl.CONNECTION_MODULES["HUBRIX"]] == 1
 
         # Without an object there is nobody to pass the host and port to.
         empty = V.VeltoConnectionTCP(None, "controller", 23)
         assert empty.IsConnected() is False
-        assert sim.calls() == [] and sim.loaded_modules()["Velto_PelluxApi_TCP.so"] == 1
+        assert sim.calls() == [] and sim.loaded_modules()[simctl.CONNECTION_MODULES["TCP"]] == 1
     """)
 
 
@@ -223,7 +225,7 @@ def test_missing_module_is_reported_through_the_event_callback(run_scenario):
         assert raised.value.args == ("Connection module error (missing?).", V.ErrorCode.ConnectionModule)
         ((kind, code, text),) = events
         assert (kind, code) == (V.EventType.Error, 0x81_0000_0003)
-        assert "Velto_PelluxApi_TCP.so" in text
+        assert simctl.CONNECTION_MODULES["TCP"] in text
 
         def refuse(*event):
             raise LookupError("from the callback")
@@ -237,8 +239,7 @@ def test_module_without_factory_is_reported_and_unloaded(run_scenario):
     run_scenario("""
         import pytest
         def mapped():
-            with open("/proc/self/maps") as maps:
-                return "Velto_PelluxApi_TCP.so" in maps.read()
+            return simctl.is_loaded(simctl.CONNECTION_MODULES["TCP"])
 
         events = []
         with pytest.raises(V.VeltoConnectionError) as raised:
