@@ -14,6 +14,7 @@ build tree that VELTO_BUILD_DIR names.
 import importlib.machinery
 import os
 import pathlib
+import subprocess
 import sys
 import tempfile
 
@@ -94,14 +95,22 @@ def session(module_dir):
 def main():
     missing = missing_part_of_the_test_build()
     if missing is not None:
-        builder = os.path.relpath(ROOT / "scripts" / "quickstart.sh")
+        builder = pathlib.Path(os.path.relpath(ROOT / "scripts" / "quickstart.sh")).as_posix()
         sys.exit(f"quickstart.py needs the test build, but {missing} is missing: "
                  f"`bash {builder}` sets up, builds it and runs this session")
     with tempfile.TemporaryDirectory(prefix="velto_quickstart_") as directory:
         module_dir = pathlib.Path(directory)
         lay_out_module_dir(module_dir)
-        session(module_dir)
+        # The session runs in an interpreter of its own, which has let go of
+        # the module's files by the time the directory is removed: Windows
+        # deletes no DLL that a process holds.
+        sys.stdout.flush()
+        session_process = subprocess.run([sys.executable, __file__, str(module_dir)])
+    sys.exit(session_process.returncode)
 
 
 if __name__ == "__main__":
-    main()
+    if len(sys.argv) == 2:
+        session(pathlib.Path(sys.argv[1]))
+    else:
+        main()

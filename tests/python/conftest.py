@@ -34,6 +34,10 @@ def lay_out_module_dir(directory, modules=None):
     directory = pathlib.Path(directory)
     directory.mkdir(parents=True, exist_ok=True)
     simctl.install_module(LIB_DIR, directory)
+    if simctl.WINDOWS:
+        # The simulated module's own DLL beside it, where Windows looks for it
+        # unless the process has it loaded already (as simctl has).
+        simctl.copy_file(SIMULATED_DIR / simctl.CORE_LIBRARY, directory / simctl.CORE_LIBRARY)
     choices = {"TCP": "simulated", "HUBRIX": "simulated", "CORVANA": "simulated"} | dict(modules or {})
     for type_name, choice in choices.items():
         if choice is not None:

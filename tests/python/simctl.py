@@ -25,6 +25,7 @@ import _ctypes
 import ctypes
 import dataclasses
 import json
+import os
 import pathlib
 import shutil
 import struct
@@ -78,6 +79,12 @@ def is_loaded(file_name):
         return get_module_handle(file_name) is not None
     with open("/proc/self/maps") as maps:
         return file_name in maps.read()
+
+
+def windows_error_text(number, built_in):
+    """The text the module gives a Windows error number: the system's own on
+    Windows; elsewhere `built_in`, from the module's table of standard texts."""
+    return ctypes.FormatError(number) if WINDOWS else built_in
 
 
 def copy_file(source, target):
@@ -304,6 +311,10 @@ def _hex_or_none(text):
 class Simulator:
     def __init__(self, library_dir):
         self.library_dir = pathlib.Path(library_dir)
+        if WINDOWS:
+            # The C++ runtime DLLs that the library needs lie beside the
+            # extension module, a directory up.
+            os.add_dll_directory(self.library_dir.parent)
         # CDLL releases the GIL around each call, so the simulated controller
         # may call Python callbacks from its own threads meanwhile.
         lib = ctypes.CDLL(str(self.library_dir / CORE_LIBRARY))

@@ -1,13 +1,17 @@
 """Connection objects against the simulated controller: loading the connection
 module, the with protocol and the shared handle, the release sequence, events
 and the translation of failing codes."""
+import os
 import struct
+import subprocess
+import sys
 import threading
 import time
 
 import pytest
 
 import simctl
+from conftest import lay_out_module_dir
 
 INVALID_CONTEXT = 0x81_0000_0004
 CONNECTION_MODULE = 0x81_0000_0003
@@ -225,7 +229,10 @@ def test_missing_module_is_reported_through_the_event_callback(run_scenario):
         assert raised.value.args == ("Connection module error (missing?).", V.ErrorCode.ConnectionModule)
         ((kind, code, text),) = events
         assert (kind, code) == (V.EventType.Error, 0x81_0000_0003)
-        assert simctl.CONNECTION_MODULES["TCP"] in text
+        if simctl.WINDOWS:
+            assert text == simctl.windows_error_text(126, None)  # the system's text names no file
+        else:
+            assert simctl.CONNECTION_MODULES["TCP"] in text  # the loader's message
 
         def refuse(*event):
             raise LookupError("from the callback")
@@ -233,6 +240,19 @@ def test_missing_module_is_reported_through_the_event_callback(run_scenario):
             V.VeltoConnectionTCP(refuse)
         V.VeltoConnectionHUBRIX().__exit__(None, None, None)
     """, modules={"TCP": None})
+
+
+@pytest.mark.parametrize("directory", ["modules", "módulos Ω"])
+def test_module_finds_the_libraries_beside_it_from_any_working_directory(tmp_path, directory):
+    # A fresh interpreter that has not loaded the simulated controller's own
+    # library: the connection module must find it in its directory.
+    module_dir = lay_out_module_dir(tmp_path / directory)
+    elsewhere = tmp_path / "elsewhere"
+    elsewhere.mkdir()
+    code = "import Velto_PelluxApi as V\nV.VeltoConnectionTCP().__exit__(None, None, None)\nprint('released')"
+    result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=60, cwd=elsewhere,
+                            env=dict(os.environ, PYTHONPATH=str(module_dir)))
+    assert (result.returncode, result.stdout, result.stderr) == (0, "released\n", "")
 
 
 def test_module_without_factory_is_reported_and_unloaded(run_scenario):
@@ -246,7 +266,7 @@ def test_module_without_factory_is_reported_and_unloaded(run_scenario):
             V.VeltoConnectionTCP(lambda *event: events.append(event))
         assert events == [(V.EventType.Error, 0x2_0000_007F, "")]
         message, code = raised.value.args
-        assert (code, message) == (V.ErrorCode(0x2_0000_007F), "The specified procedure could not be found.")
+        assert (code, message) == (V.ErrorCode(0x2_0000_007F), simctl.windows_error_text(127, "The specified procedure could not be found."))
         assert not mapped()
 
         def refuse(*event):
@@ -261,7 +281,7 @@ def test_failing_codes_become_connection_errors(V, sim, tcp):
     cases = [
         (0x1_0000_000C, "A bad argument has been passed", V.ErrorCode.BadArgument),
         (0x4_0000_0009, "Divide by zero", V.ErrorCode.ControllerError_DIVISION_BY_ZERO),
-        (0x2_0000_0005, "Access is denied.", V.ErrorCode(0x2_0000_0005)),
+        (0x2_0000_0005, simctl.windows_error_text(5, "Access is denied."), V.ErrorCode(0x2_0000_0005)),
         (0x1_0000_00FF, "Unknown error.", V.ErrorCode(0x1_0000_00FF)),
     ]
     for code, message, member in cases:
