@@ -461,8 +461,9 @@ TEST_F(ErrorCheckerTest, OtherFailuresEndTheScanWithoutReports) {
 }
 
 TEST_F(ErrorCheckerTest, MsBusUnitReachedThroughAnAxis) {
-    // The unit's UNIT_ERROR bit is not set: only a slice in error puts it in
-    // error, and a slice needs either of its statuses for that.
+    // The unit's UNIT_ERROR bit is not set: only network error flags or a
+    // slice in error put it in error, and a slice needs either of its
+    // statuses for that.
     struct Case {
         MsBusErrorFlags flags;
         std::int32_t status;
@@ -473,6 +474,7 @@ TEST_F(ErrorCheckerTest, MsBusUnitReachedThroughAnAxis) {
     const Case cases[] = {
         {MsBusErrorFlags::NONE, 4, 0,
          {axis, "type 34 system 0 unit 3 comms 56 msbus slot 3 slice 1 status 4/0", "type 2 system 0 unit 3 comms 56"}},
+        {MsBusErrorFlags::TIMEOUT, 0, 0, {axis, "type 18 system 0 unit 3 comms 56 msbus flags 8"}},
         {MsBusErrorFlags::NONE, 0, 0, {axis}},
     };
     for (const Case& c : cases) {
