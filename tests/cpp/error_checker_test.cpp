@@ -305,7 +305,7 @@ TEST_F(ErrorCheckerTest, DriveErrorRecordTakesEachFieldFromItsOwnSource) {
     EXPECT_EQ(info.axis_error.axis, 5);
     EXPECT_EQ(info.axis_error.type, AxisType::Servo);
     EXPECT_EQ(info.axis_error.slot, 2);
-    EXPECT_EQ(info.axis_error.status, AxisStatus(0x40));
+    EXPECT_EQ(static_cast<std::uint64_t>(info.axis_error.status), 0x40u);  // a packed field: read by value
     const EthercatSubDeviceErrorInfo& device = info.ethercat_sub_device_error;
     EXPECT_EQ(device.slot, 2);
     EXPECT_EQ(device.vendor_id, OwnEthercatVendorId);
