@@ -313,7 +313,12 @@ ErrorCode ErrorScan::ScanMsBusUnit(UnitErrorRecord& unit) {
     }
     if (result != ErrorCode::NoError) return result;
     unit.ms_bus_error_flags = error_flags;
-    if (error_flags != MsBusErrorFlags::NONE) unit.ms_bus_flags |= kInError;
+    // The flags are reported with the unit's record, so they put the unit
+    // itself in error: one reached only through an axis would drop them.
+    if (error_flags != MsBusErrorFlags::NONE) {
+        unit.flags |= kInError;
+        unit.ms_bus_flags |= kInError;
+    }
 
     std::uint32_t slice_map = 0;
     result = connection_.MsBus_GetWarningSliceMap(unit.ms_bus_slot, slice_map);

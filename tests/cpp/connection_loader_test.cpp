@@ -118,3 +118,48 @@ TEST_F(LoaderWithSimulatedModule, LeftOverObjectOfAFailedFactoryIsDroppedEvenWhe
     EXPECT_EQ(Simulated::CallCount(Simulated::kConnectionInterface, Shared::IConnection::kSlotCount - 1), 1u);
     EXPECT_EQ(LastModuleEvent(), std::make_pair(module_name_, false));
 }
+
+TEST_F(LoaderWithSimulatedModule, ReleaseLeavesTheCallersPointerNull) {
+    Shared::IConnection* connection = nullptr;
+    ASSERT_EQ(Shared::LoadConnectionModule(ConnectionType::TCP, nullptr, &connection, directory_.string()),
+              ErrorCode::NoError);
+    ASSERT_NE(connection, nullptr);
+    EXPECT_EQ(Shared::ReleaseConnectionModule(&connection), ErrorCode::NoError);
+    ASSERT_EQ(connection, nullptr);
+    EXPECT_EQ(LastModuleEvent(), std::make_pair(module_name_, false));
+    EXPECT_EQ(Shared::ReleaseConnectionModule(&connection), ErrorCode::InvalidContext);
+}
+
+TEST_F(LoaderWithSimulatedModule, ModuleWithAnUnresolvedReferenceFailsWhenLoaded) {
+#ifndef VELTO_UNRESOLVED_MODULE
+    GTEST_SKIP() << "only an ELF linker makes a module with an unresolved reference";
+#else
+    // Refused at creation with the loader's text, not left to fail at the
+    // first call that needs the missing function.
+    std::filesystem::copy_file(VELTO_UNRESOLVED_MODULE, directory_ / module_name_,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::vector<std::tuple<Shared::EventType, std::uint64_t, std::string>> reports;
+    const Shared::EventCallback callback = [&](Shared::EventType type, std::uint64_t code, std::string_view text) {
+        reports.emplace_back(type, code, std::string(text));
+    };
+    // None of the module's code may run: neither its load nor a factory call
+    // is recorded.
+    Simulated::State& state = Simulated::TheState();
+    const auto recorded = [&state] {
+        std::lock_guard lock(state.mutex);
+        return std::make_pair(state.modules.size(), state.factory_calls.size());
+    };
+    const auto before = recorded();
+
+    Shared::IConnection* connection = nullptr;
+    EXPECT_EQ(Shared::LoadConnectionModule(ConnectionType::TCP, &callback, &connection, directory_.string()),
+              ErrorCode::ConnectionModule);
+    EXPECT_EQ(connection, nullptr);
+    ASSERT_EQ(reports.size(), 1u);
+    const auto& [type, code, text] = reports[0];
+    EXPECT_EQ(type, Shared::EventType::Error);
+    EXPECT_EQ(code, 0x81'0000'0003ull);
+    EXPECT_NE(text.find("velto_function_defined_nowhere"), std::string::npos) << text;
+    EXPECT_EQ(recorded(), before);
+#endif
+}

@@ -5,6 +5,8 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "scripted_connection.hpp"
@@ -41,16 +43,25 @@ struct Node {
     std::uint32_t axis_count = 0;  // 0: the size of `axes`
 };
 
+// Every field of a node has a value of its own, so that a field filled from
+// its neighbour shows.
 EthercatInfo InfoOf(const Node& node) {
     EthercatInfo info;
-    info.node_info.vendor_id = node.vendor_id;
-    info.node_info.product_code = node.product_code;
-    info.node_info.index = node.index;
-    info.node_info.alias_addr = 7;
-    info.node_info.conf_addr = 0x1000 + node.index;
-    info.node_info.axis_count = node.axis_count != 0 ? node.axis_count : static_cast<std::uint32_t>(node.axes.size());
-    for (std::size_t i = 0; i < node.axes.size(); ++i) info.node_info.axes[i] = {node.axes[i], 8, 9};
-    info.node_info.digital_in = {16, 4};
+    EthercatNodeInfo& out = info.node_info;
+    out.vendor_id = node.vendor_id;
+    out.product_code = node.product_code;
+    out.index = node.index;
+    out.alias_addr = 0x500 + node.index;
+    out.conf_addr = 0x1000 + node.index;
+    out.axis_count = node.axis_count != 0 ? node.axis_count : static_cast<std::uint32_t>(node.axes.size());
+    for (std::size_t i = 0; i < node.axes.size(); ++i) {
+        out.axes[i] = {node.axes[i], static_cast<std::int32_t>(0x100 + i), static_cast<std::int32_t>(0x200 + i)};
+    }
+    out.digital_in = {16, 17};
+    out.digital_out = {18, 19};
+    out.analog_in = {20, 21};
+    out.analog_out = {22, 23};
+    out.stepper_out = {24, 25};
     return info;
 }
 
@@ -275,6 +286,56 @@ TEST_F(ErrorCheckerTest, DriveCodeZeroLeavesTheEthercatPartOut) {
     EXPECT_EQ(Describe(reported_), Lines{"type 4 system 0 axis 0 atype 2 slot 0 status 8"});
 }
 
+TEST_F(ErrorCheckerTest, DriveErrorRecordTakesEachFieldFromItsOwnSource) {
+    // Axis 5 sits in slot 2 and is the second axis of a Servex5 drive, whose
+    // second code (0x22) is therefore its own.
+    MotionErrors(1, {0b100000});
+    AxisAnswers(AxisType::Servo, 0x40, 0x40, 2);
+    Answer(kCommsType, SlotCommsType::Ethercat_Module);
+    SubDevices({{OwnEthercatVendorId, 0x1001, 3, {9, 5}}});
+    Answer(kCheckOnline, true);
+    Answer(kCoRead, std::int64_t{0x21});
+    Answer(kCoRead, std::int64_t{0x22});
+    ASSERT_EQ(Check(), ErrorCode::NoError);
+
+    ASSERT_EQ(reported_.size(), 1u);
+    const ErrorInfo& info = reported_[0];
+    EXPECT_EQ(info.type, ErrorInfoType(static_cast<std::uint32_t>(ErrorInfoType::Axis) |
+                                       static_cast<std::uint32_t>(ErrorInfoType::EthercatSubDevice)));
+    EXPECT_EQ(info.axis_error.axis, 5);
+    EXPECT_EQ(info.axis_error.type, AxisType::Servo);
+    EXPECT_EQ(info.axis_error.slot, 2);
+    EXPECT_EQ(static_cast<std::uint64_t>(info.axis_error.status), 0x40u);  // a packed field: read by value
+    const EthercatSubDeviceErrorInfo& device = info.ethercat_sub_device_error;
+    EXPECT_EQ(device.slot, 2);
+    EXPECT_EQ(device.vendor_id, OwnEthercatVendorId);
+    EXPECT_EQ(device.product_code, 0x1001u);
+    EXPECT_EQ(device.index, 3);
+    EXPECT_EQ(device.alias_addr, 0x503u);
+    EXPECT_EQ(device.conf_addr, 0x1003u);
+    using Triple = std::tuple<std::int32_t, std::int32_t, std::int32_t>;
+    EXPECT_EQ(Triple(device.axis.axis, device.axis.drive_profile, device.axis.drive_mode), Triple(5, 0x101, 0x201));
+    using Span = std::pair<std::int32_t, std::int32_t>;
+    const auto span = [](const EthercatSubDevice_IORange& range) { return Span(range.start, range.length); };
+    EXPECT_EQ(span(device.digital_in), Span(16, 17));
+    EXPECT_EQ(span(device.digital_out), Span(18, 19));
+    EXPECT_EQ(span(device.analog_in), Span(20, 21));
+    EXPECT_EQ(span(device.analog_out), Span(22, 23));
+    EXPECT_EQ(span(device.stepper_out), Span(24, 25));
+    EXPECT_EQ(device.error_code, 0x22);
+    EXPECT_TRUE(device.is_online);
+
+    // The sub-device is addressed by the unit's slot, its index and its
+    // configured address, each where it belongs.
+    ASSERT_EQ(CallCount(kCheckOnline), 1u);
+    EXPECT_EQ(Calls(kCheckOnline)[0]->args[0].bytes, Bytes(std::int32_t{2}));
+    EXPECT_EQ(Calls(kCheckOnline)[0]->args[1].bytes, Bytes(std::int32_t{3}));
+    for (const auto& call : Calls(kCoRead)) {
+        EXPECT_EQ(call->args[0].bytes, Bytes(std::int32_t{2}));
+        EXPECT_EQ(call->args[1].bytes, Bytes(std::int32_t{0x1003}));
+    }
+}
+
 TEST_F(ErrorCheckerTest, ForeignDriveEndsItsUnitsEthercatScanOnly) {
     Answer(kUnitError, 0b11u);
     Answer(kCommsType, SlotCommsType::Ethercat_Module);
@@ -339,28 +400,82 @@ TEST_F(ErrorCheckerTest, OtherFailuresEndTheScanWithoutReports) {
             SubDevices({{2, 1, 0, {}}});
             Fail(kCheckOnline, ErrorCode::Timeout);
         },
+        [] {
+            MotionErrors(1, {0b1});
+            Answer(kAxisType, AxisType::Servo);
+            Answer(kAxisStatus, AxisStatus(1));
+            Fail(kErrorMask, ErrorCode::Timeout);
+        },
+        [] {
+            MotionErrors(1, {0b1});
+            Answer(kAxisType, AxisType::Servo);
+            Answer(kAxisStatus, AxisStatus(1));
+            Answer(kErrorMask, AxisStatus(1));
+            Fail(kSlotNumber, ErrorCode::Timeout);
+        },
+        [] { Fail(kSystemError, ErrorCode::Timeout); },
+        [] { Fail(kUnitError, ErrorCode::Timeout); },
+        [] {
+            Answer(kUnitError, 0b1u);
+            Answer(kCommsType, SlotCommsType::Ethercat_Module);
+            Fail(kSlotUInt32, ErrorCode::Timeout);
+        },
+        [] {
+            Answer(kUnitError, 0b1u);
+            Answer(kCommsType, SlotCommsType::Ethercat_Module);
+            Fail(kEnumSubDevices, ErrorCode::Timeout);
+        },
+        [] {
+            Answer(kUnitError, 0b1u);
+            Answer(kCommsType, SlotCommsType::Ethercat_Module);
+            SubDevices({{OwnEthercatVendorId, 0x1000, 0, {0}}});
+            Answer(kCheckOnline, true);
+            Fail(kCoRead, ErrorCode::Timeout);
+        },
+        [] {
+            Answer(kUnitError, 0b1u);
+            Answer(kCommsType, SlotCommsType::MS_Bus_Module);
+            Fail(kMsBusErrorFlags, ErrorCode::Timeout);
+        },
+        [] {
+            Answer(kUnitError, 0b1u);
+            Answer(kCommsType, SlotCommsType::MS_Bus_Module);
+            Fail(kWarningSliceMap, ErrorCode::Timeout);
+        },
+        [] {
+            Answer(kUnitError, 0b1u);
+            Answer(kCommsType, SlotCommsType::MS_Bus_Module);
+            Answer(kWarningSliceMap, 0b1u);
+            Fail(kSliceStatus, ErrorCode::Timeout);
+        },
     };
     for (const auto& script : failures) {
         Simulated::Reset();
         reported_.clear();
+        // Something to report, had the scan gone on.
+        Answer(kSystemError, SystemError(0b100), false);
         script();
         EXPECT_EQ(Check(), ErrorCode::Timeout);
         EXPECT_TRUE(reported_.empty());
     }
 }
 
-TEST_F(ErrorCheckerTest, SlicesOfAnMsBusUnitReachedThroughAnAxis) {
-    // The unit's UNIT_ERROR bit is not set: only a slice in error puts it in
-    // error, and a slice needs either of its statuses for that.
+TEST_F(ErrorCheckerTest, MsBusUnitReachedThroughAnAxis) {
+    // The unit's UNIT_ERROR bit is not set: only network error flags or a
+    // slice in error put it in error, and a slice needs either of its
+    // statuses for that.
     struct Case {
+        MsBusErrorFlags flags;
         std::int32_t status;
         std::int32_t status_ex;
         Lines reported;
     };
     const std::string axis = "type 4 system 0 axis 0 atype 2 slot 3 status 1";
     const Case cases[] = {
-        {4, 0, {axis, "type 34 system 0 unit 3 comms 56 msbus slot 3 slice 1 status 4/0", "type 2 system 0 unit 3 comms 56"}},
-        {0, 0, {axis}},
+        {MsBusErrorFlags::NONE, 4, 0,
+         {axis, "type 34 system 0 unit 3 comms 56 msbus slot 3 slice 1 status 4/0", "type 2 system 0 unit 3 comms 56"}},
+        {MsBusErrorFlags::TIMEOUT, 0, 0, {axis, "type 18 system 0 unit 3 comms 56 msbus flags 8"}},
+        {MsBusErrorFlags::NONE, 0, 0, {axis}},
     };
     for (const Case& c : cases) {
         Simulated::Reset();
@@ -368,10 +483,18 @@ TEST_F(ErrorCheckerTest, SlicesOfAnMsBusUnitReachedThroughAnAxis) {
         MotionErrors(1, {0b1});
         AxisAnswers(AxisType::Servo, 1, 1, 3);
         Answer(kCommsType, SlotCommsType::MS_Bus_Module);
+        Answer(kMsBusErrorFlags, c.flags);
         Answer(kWarningSliceMap, 0b10u);
         Slice(c.status, c.status_ex);
         ASSERT_EQ(Check(), ErrorCode::NoError);
-        EXPECT_EQ(Describe(reported_), c.reported) << c.status;
+        EXPECT_EQ(Describe(reported_), c.reported) << c.status << " " << static_cast<std::uint32_t>(c.flags);
+        // The network is asked by its slot, the slice by slot and address.
+        EXPECT_EQ(Calls(kMsBusErrorFlags)[0]->args[0].bytes, Bytes(std::int32_t{3}));
+        for (const Operation op : {kSliceStatus, kSliceStatusEx}) {
+            ASSERT_EQ(CallCount(op), 1u);
+            EXPECT_EQ(Calls(op)[0]->args[0].bytes, Bytes(std::int32_t{3}));
+            EXPECT_EQ(Calls(op)[0]->args[1].bytes, Bytes(std::uint32_t{1}));
+        }
     }
 }
 
@@ -422,6 +545,27 @@ TEST_F(ErrorCheckerTest, MotionErrorWordsThatNeverReachTheCountAreBounded) {
     ASSERT_EQ(Check(), ErrorCode::NoError);
     EXPECT_EQ(CallCount(kMotionError), kMotionErrorWordLimit);
     EXPECT_EQ(Describe(reported_), Lines{"type 1 system 1"});
+}
+
+TEST_F(ErrorCheckerTest, LastMotionErrorWordEndsTheAcceptedAxes) {
+    // Axis 4095 (bit 63 of word 63) is the last one scanned; word 64, which
+    // would name axis 4096, is not read. A drive listing both fills only
+    // the record of 4095.
+    std::vector<std::uint64_t> words(kMotionErrorWordLimit, 0);
+    words.back() = std::uint64_t{1} << 63;
+    words.push_back(0b1);
+    MotionErrors(2, words);
+    AxisAnswers(AxisType::Servo, 1, 1);
+    Answer(kCommsType, SlotCommsType::Ethercat_Module);
+    SubDevices({{OwnEthercatVendorId, 0x1001, 0, {kErrorCheckAxisLimit, kErrorCheckAxisLimit - 1}}});
+    Answer(kCheckOnline, true);
+    Answer(kCoRead, std::int64_t{0x21});
+    Answer(kCoRead, std::int64_t{0x22});
+    ASSERT_EQ(Check(), ErrorCode::NoError);
+    EXPECT_EQ(CallCount(kMotionError), 64u);
+    EXPECT_EQ(CallCount(kAxisType), 1u);
+    EXPECT_EQ(Describe(reported_), Lines{"type 12 system 0 axis 4095 atype 2 slot 0 status 1 ecat slot 0 index 0 conf "
+                                         "4096 axis 4095 in 16 code 34 online 1"});
 }
 
 TEST_F(ErrorCheckerTest, SlotBelowTheLowestSlotHasNoUnit) {

@@ -31,7 +31,15 @@ TEST(ErrorCodes, RowsCarryTheCodeWithinTheirGroup) {
         {0x1'0000'0004, 4, "InvalidContext"},
         {0x4'0000'011C, 0x11C, "ControllerError_FAIL_TO_WRITE_AXIS_PARAM"},
         {0x4'0000'0000, 0, "NoError"},
+        {0x4'0000'0001, 1, "ControllerError_COMMAND_NOT_RECOGNISED"},
         {0x4'0000'0114, 0, "UnknownError"},  // a controller number without a name
+        // Each table's last row, and one past it: the unknown row, with no
+        // read beyond the table (the sanitizer run would show one).
+        {0x4'0000'011D, 0x11D, "ControllerError_INVALID_FIRMWARE_VERSION"},
+        {0x4'0000'011E, 0, "UnknownError"},
+        {0x1'0000'0019, 0x19, "Project"},
+        {0x1'0000'001A, 0, "UnknownError"},
+        {0x81'0000'001A, 0, "UnknownError"},
         {0x1'0000'0020, 0, "UnknownError"},
         {0x7'0000'0000, 0, "NoError"},  // the Windows group wins, and 0 is no error
         {0xFFFF'FFFF'FFFF'FFFF, 0xFFFF'FFFF, "SysErr_4294967295"},

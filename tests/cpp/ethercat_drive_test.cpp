@@ -61,15 +61,29 @@ TEST_F(EthercatDriveTest, ModelsReadTheirObjectsAndKeepNonZeroCodes) {
 }
 
 TEST_F(EthercatDriveTest, FailedReadIsReturnedWithNoCodes) {
-    // Servex5: the first value read is dropped when the second read fails.
-    for (const std::uint32_t product : {0x1000u, 0x1001u}) {
+    // A failing read ends the reading with its own code, whichever object it
+    // is; Servex5 drops the first value when the second read fails.
+    struct Case {
+        std::uint32_t product_code;
+        std::vector<std::int64_t> read_before;  // the reads that succeed first
+        std::uint32_t reads;
+    };
+    const Case cases[] = {
+        {0x1000, {}, 1},
+        {0x1001, {}, 1},
+        {0x1001, {5}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.product_code << " after " << c.read_before.size());
         Simulated::Reset();
-        if (product == 0x1001) Answer(kCoRead, std::int64_t{5});
-        Fail(kCoRead, ErrorCode::Fail);
-        EthercatDrive drive(OwnEthercatVendorId, product, 0, 0);
+        for (const std::int64_t value : c.read_before) Answer(kCoRead, value);
+        Fail(kCoRead, ErrorCode::SocketRead);
+        Answer(kCoRead, std::int64_t{7});
+        EthercatDrive drive(OwnEthercatVendorId, c.product_code, 0, 0);
         Values errors{42};
-        EXPECT_EQ(drive.ReadErrors(connection_, errors), ErrorCode::Fail);
+        EXPECT_EQ(drive.ReadErrors(connection_, errors), ErrorCode::SocketRead);
         EXPECT_TRUE(errors.empty());
+        EXPECT_EQ(CallCount(kCoRead), c.reads);
     }
 }
 

@@ -62,9 +62,13 @@ def test_string_parameter_overloads(V, sim, tcp):
     assert tcp.GetConnectionParameterStringValue("TcpHostName", "ab", 100) is None
     call = sim.last_call()
     assert (call.slot, call.args) == (10, {"param": b"TcpHostName", "buff": b"ab", "buff_size": 100})
-    # A size below the text still gives a buffer that holds the text.
-    tcp.GetConnectionParameterStringValue("TcpHostName", "abcdef", 2)
-    assert sim.last_call().args["buff"] == b"ab"
+    # A size below the text still gives a buffer that holds the text and its
+    # NUL: the module reads it up to the NUL. Texts of 24 and 40 bytes would
+    # fill their heap blocks exactly, so a missing NUL shows even without the
+    # sanitizers.
+    for text, size in [("abcdef", 2), ("x" * 24, 0), ("y" * 40, 24)]:
+        tcp.GetConnectionParameterStringValue("TcpHostName", text, size)
+        assert sim.last_call().args["buff"] == text.encode()
     tcp.GetConnectionParameterStringValue("TcpHostName", None, 50)
     assert sim.last_call().args == {"param": b"TcpHostName", "buff": None, "buff_size": 0}
 

@@ -47,9 +47,11 @@ RANGE = np.dtype([("start", "<u4"), ("count", "<u4")])
 
 
 # NumPy used to copy a plain number into both fields of a Range, truncate
-# floats and parse text: [0.5, 1.5] became the ranges (0, 0), (1, 1).
+# floats and parse text: [0.5, 1.5] became the ranges (0, 0), (1, 1), and it
+# still makes the range (5, 5) of a NumPy number 5.
 @pytest.mark.parametrize("ranges", [
     [0.5, 1.5], 7, [(1.5, 2)], [("1", 2)], np.array([1, 2], dtype=np.uint8), bytearray(b"\x01\x02"),
+    np.array([[3, 4]], dtype=np.uint32), np.uint32(5), np.float64(0.5),
 ])
 def test_range_array_refuses_what_is_no_start_count_pair(sim, tcp, ranges):
     with pytest.raises(TypeError, match=r"^ParamBlockDefineIO\(\): incompatible function arguments"):

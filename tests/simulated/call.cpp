@@ -81,7 +81,9 @@ void Call::Buffer(char* buffer, std::uint32_t& size) {
     Argument& text = Add();
     text.record.null = buffer == nullptr;
     if (buffer != nullptr) {
-        text.record.bytes = std::string(buffer, strnlen(buffer, capacity));
+        // Read as a module may read it: the text up to its NUL, whatever the
+        // size says (a sanitizer sees a text left without one).
+        text.record.bytes = std::string(buffer);
         // A module writes at most the size it was given.
         text.write = [buffer, capacity](const std::string& bytes) {
             std::memcpy(buffer, bytes.data(), std::min<std::size_t>(bytes.size(), capacity));
