@@ -112,8 +112,8 @@ def test_null_size_still_returns_the_address(get_resource):
     assert get_resource("Comms.resx", with_size=False)[0] == address
 
 
-@pytest.mark.skipif(simctl.WINDOWS, reason="nm lists ELF exports; the Windows C++ tests check the DLL's")
 @pytest.mark.skipif(shutil.which("nm") is None, reason="needs nm")
+@pytest.mark.skipif(simctl.WINDOWS, reason="nm lists ELF exports; the Windows C++ tests check the DLL's")
 def test_kyx_get_resource_is_the_only_export():
     listing = subprocess.run(["nm", "-D", "--defined-only", str(LIB_DIR / simctl.RESOURCE_LIBRARY)],
                              capture_output=True, text=True, check=True).stdout
