@@ -2,7 +2,8 @@
 # Cross-builds everything for 64-bit Windows with mingw-w64, the extension
 # module against CPython 3.13 for Windows, and runs under Wine, headless, in
 # a Wine prefix of its own inside the build tree: the C++ tests, then the
-# Python tests in that interpreter. Extra arguments go to pytest.
+# Python tests in that interpreter. Arguments, if any, go to pytest in place
+# of tests/python.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -63,4 +64,4 @@ ctest --test-dir "$build" --output-on-failure
 # The interpreter cannot set up its standard streams on a regular file:
 # both go through a pipe.
 VELTO_BUILD_DIR="$(winepath -w "$build")" \
-  wine "$python_dir/python.exe" -m pytest -q -p no:cacheprovider tests/python "$@" 2>&1 | cat
+  wine "$python_dir/python.exe" -m pytest -q -p no:cacheprovider "${@:-tests/python}" 2>&1 | cat
