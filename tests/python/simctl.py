@@ -2,9 +2,10 @@
 
 The simulated controller is the connection module that the tests load in place
 of the maker's. Each of its operations records the call and answers as the
-test scripted it. Its state lives in libvelto_simulated_controller (.so or
-.dll), which stays loaded for the life of the process, so scripts and records survive the
-system loading and unloading the connection-module files.
+test scripted it. Its state lives in libvelto_simulated_controller (.so, or
+.dll on Windows), which stays loaded for the life of the process, so scripts
+and records survive the system loading and unloading the connection-module
+files.
 
 Operations are named by IConnection slot (an int), by (interface, slot), or
 by name where the name is unique (named accessors, most methods); where
@@ -91,6 +92,7 @@ def copy_file(source, target):
     """Copies a file's bytes alone: shutil.copy2 calls CopyFile2 on Windows,
     which Wine lacks."""
     shutil.copyfile(source, target)
+
 
 TIMEOUT = 0x81_0000_0006          # default answer of a blocked call nobody released
 WORKER_REFUSED = 0x81_0000_0011   # callbacks on a worker while the caller holds the GIL
