@@ -14,7 +14,7 @@ build tree that VELTO_BUILD_DIR names.
 import importlib.machinery
 import os
 import pathlib
-import shutil
+import subprocess
 import sys
 import tempfile
 
@@ -32,7 +32,7 @@ def missing_part_of_the_test_build():
     extension_modules = [LIB_DIR / f"Velto_PelluxApi{suffix}" for suffix in importlib.machinery.EXTENSION_SUFFIXES]
     if not any(path.exists() for path in extension_modules):
         return extension_modules[0]
-    for path in (LIB_DIR / "Velto_PelluxApi_Res.so", SIMULATED_DIR / simctl.MODULE_LIBRARY,
+    for path in (LIB_DIR / simctl.RESOURCE_LIBRARY, SIMULATED_DIR / simctl.MODULE_LIBRARY,
                  SIMULATED_DIR / simctl.CORE_LIBRARY):
         if not path.exists():
             return path
@@ -40,9 +40,8 @@ def missing_part_of_the_test_build():
 
 
 def lay_out_module_dir(module_dir):
-    for library in LIB_DIR.glob("Velto_PelluxApi*.so"):
-        shutil.copy2(library, module_dir)
-    shutil.copy2(SIMULATED_DIR / simctl.MODULE_LIBRARY, module_dir / "Velto_PelluxApi_TCP.so")
+    simctl.install_module(LIB_DIR, module_dir)
+    simctl.copy_file(SIMULATED_DIR / simctl.MODULE_LIBRARY, module_dir / simctl.CONNECTION_MODULES["TCP"])
 
 
 def session(module_dir):
@@ -50,7 +49,7 @@ def session(module_dir):
     import Velto_PelluxApi as V
 
     print(f"{V.__doc__} {V.ApiVersionStr}, imported from {module_dir}")
-    print("Connection module: the SIMULATED controller, copied in as Velto_PelluxApi_TCP.so\n")
+    print(f"Connection module: the SIMULATED controller, copied in as {simctl.CONNECTION_MODULES['TCP']}\n")
 
     sim = simctl.Simulator(SIMULATED_DIR)
     sim.reset()
@@ -96,14 +95,22 @@ def session(module_dir):
 def main():
     missing = missing_part_of_the_test_build()
     if missing is not None:
-        builder = os.path.relpath(ROOT / "scripts" / "quickstart.sh")
+        builder = pathlib.Path(os.path.relpath(ROOT / "scripts" / "quickstart.sh")).as_posix()
         sys.exit(f"quickstart.py needs the test build, but {missing} is missing: "
                  f"`bash {builder}` sets up, builds it and runs this session")
     with tempfile.TemporaryDirectory(prefix="velto_quickstart_") as directory:
         module_dir = pathlib.Path(directory)
         lay_out_module_dir(module_dir)
-        session(module_dir)
+        # The session runs in an interpreter of its own, which has let go of
+        # the module's files by the time the directory is removed: Windows
+        # deletes no DLL that a process holds.
+        sys.stdout.flush()
+        session_process = subprocess.run([sys.executable, __file__, str(module_dir)])
+    sys.exit(session_process.returncode)
 
 
 if __name__ == "__main__":
-    main()
+    if len(sys.argv) == 2:
+        session(pathlib.Path(sys.argv[1]))
+    else:
+        main()

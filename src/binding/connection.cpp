@@ -2,12 +2,10 @@
 
 #include <pybind11/eval.h>
 
-#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 #include "shared/connection_loader.hpp"
 #include "shared/error_codes.hpp"
@@ -30,38 +28,34 @@ const char* PyVeltoConnectionException::what() const noexcept {
 
 namespace {
 
-// The connections the current thread works for, innermost last: its own calls
-// and the callbacks it runs for the operations of calls on other threads.
-thread_local std::vector<const ConnectionHandle*> t_inside;
-
-void PopInside(const ConnectionHandle* handle) noexcept {
-    const auto last = std::find(t_inside.rbegin(), t_inside.rend(), handle);
-    if (last != t_inside.rend()) t_inside.erase(std::next(last).base());
-}
+// The innermost scope of the current thread's InsideConnection list. Only a
+// pointer: with mingw-w64's emulated TLS, a thread_local's destructor runs
+// after its storage has been freed, so no thread_local here may have one.
+thread_local const InsideConnection* t_innermost = nullptr;
 
 }  // namespace
 
 InsideConnection::InsideConnection(const ConnectionHandle* handle) : handle_(handle) {
-    if (handle_ != nullptr) t_inside.push_back(handle_);
+    if (handle_ == nullptr) return;
+    outer_ = t_innermost;
+    t_innermost = this;
 }
 
 InsideConnection::~InsideConnection() {
-    if (handle_ != nullptr) PopInside(handle_);
+    if (handle_ != nullptr) t_innermost = outer_;
 }
 
 const ConnectionHandle* ConnectionHandle::Innermost() noexcept {
-    return t_inside.empty() ? nullptr : t_inside.back();
+    return t_innermost == nullptr ? nullptr : t_innermost->handle_;
 }
 
 IConnection& ConnectionHandle::Enter() {
     if (connection == nullptr) throw PyVeltoConnectionException(ErrorCode::InvalidContext);
-    t_inside.push_back(this);
     calls_in_flight_.fetch_add(1);
     return *connection;
 }
 
 void ConnectionHandle::Leave() noexcept {
-    PopInside(this);
     // The detaching thread sets its flag before it looks at the count, and we
     // look at the flag after changing the count: one of us sees the other.
     if (calls_in_flight_.fetch_sub(1) == 1 && detaching_.load()) {
@@ -71,8 +65,10 @@ void ConnectionHandle::Leave() noexcept {
 }
 
 IConnection* ConnectionHandle::Detach() {
-    if (std::find(t_inside.begin(), t_inside.end(), this) != t_inside.end()) {
-        throw std::runtime_error("a connection cannot be released from inside one of its own calls or callbacks");
+    for (const InsideConnection* scope = t_innermost; scope != nullptr; scope = scope->outer_) {
+        if (scope->handle_ == this) {
+            throw std::runtime_error("a connection cannot be released from inside one of its own calls or callbacks");
+        }
     }
     IConnection* const detached = std::exchange(connection, nullptr);
     if (detached == nullptr) return nullptr;

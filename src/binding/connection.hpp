@@ -63,8 +63,10 @@ private:
     std::condition_variable all_left_;
 };
 
-// Marks the current thread as working for `handle` (a callback of one of its
-// operations, possibly on a thread of the module) for the scope's duration.
+// Marks the current thread as working for `handle` (one of its calls, or a
+// callback of one of its operations, possibly on a thread of the module) for
+// the scope's duration. A thread's marks are a list through these objects,
+// which live on its stack and so end innermost first; null marks nothing.
 class InsideConnection {
 public:
     explicit InsideConnection(const ConnectionHandle* handle);
@@ -73,13 +75,17 @@ public:
     ~InsideConnection();
 
 private:
+    friend class ConnectionHandle;
+
     const ConnectionHandle* handle_;
+    const InsideConnection* outer_ = nullptr;
 };
 
 // One method's use of the connection, from the handle check to its return.
 class ConnectionCall {
 public:
-    explicit ConnectionCall(ConnectionHandle& handle) : handle_(handle), connection_(handle.Enter()) {}
+    explicit ConnectionCall(ConnectionHandle& handle)
+        : handle_(handle), connection_(handle.Enter()), inside_(&handle) {}
     ConnectionCall(const ConnectionCall&) = delete;
     ConnectionCall& operator=(const ConnectionCall&) = delete;
     ~ConnectionCall() { handle_.Leave(); }
@@ -89,6 +95,7 @@ public:
 private:
     ConnectionHandle& handle_;
     Shared::IConnection& connection_;
+    InsideConnection inside_;
 };
 
 // The Python class VeltoConnection. Copies share the handle, and with it the

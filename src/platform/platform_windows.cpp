@@ -26,6 +26,15 @@ bool IsAscii(const char* text) noexcept {
     return true;
 }
 
+// A drive with its root (C:\dir) or a UNC name (\\server\share): a path
+// that depends on neither the current directory nor the current drive.
+bool IsFullyQualified(const char* path) noexcept {
+    const auto separator = [](char c) { return c == '\\' || c == '/'; };
+    if (separator(path[0])) return separator(path[1]);
+    const bool drive = (path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z');
+    return drive && path[1] == ':' && separator(path[2]);
+}
+
 struct LocalFreeDeleter {
     void operator()(wchar_t* buffer) const noexcept { LocalFree(buffer); }
 };
@@ -36,23 +45,27 @@ const char* SharedLibrarySuffix() noexcept { return ".dll"; }
 
 char PathSeparator() noexcept { return '\\'; }
 
-// Paths arrive in UTF-8, as Python gives them, while LoadLibraryA reads its
+// Paths arrive in UTF-8, as Python gives them, while LoadLibraryExA reads its
 // bytes in the ANSI code page: a directory named outside ASCII (a user's
 // profile, say) would not be found. Such paths are loaded through their
 // UTF-16 form; ASCII paths, and bytes that are no UTF-8, go as they are.
+// A module loaded by its full path finds the DLLs that lie beside it, as the
+// maker's may: the system looks in its directory first. The flag is defined
+// for full paths alone; anything else is searched for as LoadLibraryA does.
 LibraryHandle LoadSharedLibrary(const char* path) noexcept {
+    const DWORD flags = IsFullyQualified(path) ? LOAD_WITH_ALTERED_SEARCH_PATH : 0;
     HMODULE module = nullptr;
     const int units = IsAscii(path) ? 0 : MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
     if (units > 0) {
         try {
             std::wstring wide(static_cast<std::size_t>(units), L'\0');
             MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide.data(), units);
-            module = LoadLibraryW(wide.c_str());
+            module = LoadLibraryExW(wide.c_str(), nullptr, flags);
         } catch (const std::bad_alloc&) {
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         }
     } else {
-        module = LoadLibraryA(path);
+        module = LoadLibraryExA(path, nullptr, flags);
     }
     if (!module) RecordLoaderError();
     return module;

@@ -1,7 +1,6 @@
 import importlib
 import os
 import pathlib
-import shutil
 import subprocess
 import sys
 import textwrap
@@ -16,14 +15,7 @@ SIMULATED_DIR = LIB_DIR / "simulated"
 PROBE_DIR = BUILD_DIR / "tests" / "probe"
 TESTS_PYTHON_DIR = pathlib.Path(__file__).resolve().parent
 
-# The connection-module file of each connection type, as the loader names it;
-# UNKNOWN serves any other type value.
-CONNECTION_MODULES = {
-    "TCP": "Velto_PelluxApi_TCP.so",
-    "HUBRIX": "Velto_PelluxApi_HUBRIX.so",
-    "CORVANA": "Velto_PelluxApi_Corvana.so",
-    "UNKNOWN": "Velto_PelluxApi_UNKNOWN.so",
-}
+CONNECTION_MODULES = simctl.CONNECTION_MODULES
 MODULE_SOURCES = {
     "simulated": SIMULATED_DIR / simctl.MODULE_LIBRARY,
     "no_factory": SIMULATED_DIR / simctl.NO_FACTORY_LIBRARY,
@@ -41,12 +33,15 @@ def lay_out_module_dir(directory, modules=None):
     so the system loads and unloads each separately."""
     directory = pathlib.Path(directory)
     directory.mkdir(parents=True, exist_ok=True)
-    for library in LIB_DIR.glob("Velto_PelluxApi*.so"):
-        (directory / library.name).symlink_to(library)
+    simctl.install_module(LIB_DIR, directory)
+    if simctl.WINDOWS:
+        # The simulated module's own DLL beside it, where Windows looks for it
+        # unless the process has it loaded already (as simctl has).
+        simctl.copy_file(SIMULATED_DIR / simctl.CORE_LIBRARY, directory / simctl.CORE_LIBRARY)
     choices = {"TCP": "simulated", "HUBRIX": "simulated", "CORVANA": "simulated"} | dict(modules or {})
     for type_name, choice in choices.items():
         if choice is not None:
-            shutil.copy2(MODULE_SOURCES[choice], directory / CONNECTION_MODULES[type_name])
+            simctl.copy_file(MODULE_SOURCES[choice], directory / CONNECTION_MODULES[type_name])
     return directory
 
 

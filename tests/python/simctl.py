@@ -2,9 +2,10 @@
 
 The simulated controller is the connection module that the tests load in place
 of the maker's. Each of its operations records the call and answers as the
-test scripted it. Its state lives in libvelto_simulated_controller.so, which
-stays loaded for the life of the process, so scripts and records survive the
-system loading and unloading the connection-module files.
+test scripted it. Its state lives in libvelto_simulated_controller (.so, or
+.dll on Windows), which stays loaded for the life of the process, so scripts
+and records survive the system loading and unloading the connection-module
+files.
 
 Operations are named by IConnection slot (an int), by (interface, slot), or
 by name where the name is unique (named accessors, most methods); where
@@ -21,11 +22,15 @@ called "value" (or as the manifest names them).
     assert sim.wait_blocked(23); ...; sim.release(23)
     call = sim.last_call(3); call.args, call.gil, call.thread, call.callbacks
 """
+import _ctypes
 import ctypes
 import dataclasses
 import json
+import os
 import pathlib
+import shutil
 import struct
+import sys
 
 MANIFEST_PATH = pathlib.Path(__file__).resolve().parents[1] / "contract_manifest.json"
 MANIFEST = json.loads(MANIFEST_PATH.read_text(encoding="utf-8"))
@@ -33,9 +38,61 @@ INTERFACES = {entry["name"]: entry["position"] for entry in MANIFEST["interfaces
 INTERFACE_NAMES = {position: name for name, position in INTERFACES.items()}
 CALLBACKS = MANIFEST["callbacks"]
 
-CORE_LIBRARY = "libvelto_simulated_controller.so"
-MODULE_LIBRARY = "Velto_PelluxApi_Simulated.so"
-NO_FACTORY_LIBRARY = "Velto_PelluxApi_NoFactory.so"
+WINDOWS = sys.platform == "win32"
+LIBRARY_SUFFIX = ".dll" if WINDOWS else ".so"
+CORE_LIBRARY = "libvelto_simulated_controller" + LIBRARY_SUFFIX
+MODULE_LIBRARY = "Velto_PelluxApi_Simulated" + LIBRARY_SUFFIX
+NO_FACTORY_LIBRARY = "Velto_PelluxApi_NoFactory" + LIBRARY_SUFFIX
+RESOURCE_LIBRARY = "Velto_PelluxApi_Res" + LIBRARY_SUFFIX
+# The connection-module file of each connection type, as the loader names it;
+# UNKNOWN serves any other type value.
+CONNECTION_MODULES = {"TCP": "Velto_PelluxApi_TCP" + LIBRARY_SUFFIX,
+                      "HUBRIX": "Velto_PelluxApi_HUBRIX" + LIBRARY_SUFFIX,
+                      "CORVANA": "Velto_PelluxApi_Corvana" + LIBRARY_SUFFIX,
+                      "UNKNOWN": "Velto_PelluxApi_UNKNOWN" + LIBRARY_SUFFIX}
+
+
+def install_module(lib_dir, directory):
+    """Puts into `directory` what lies in the extension module's directory once
+    installed: the module and the resource library from the build's `lib_dir`;
+    on Windows also the C++ runtime DLLs, one copy for the module and the
+    connection modules. Linked on Linux; copied on Windows, where links need a
+    right that users may lack."""
+    lib_dir, directory = pathlib.Path(lib_dir), pathlib.Path(directory)
+    if WINDOWS:
+        for library in [*lib_dir.glob("Velto_PelluxApi*.pyd"), *lib_dir.glob("*.dll")]:
+            copy_file(library, directory / library.name)
+    else:
+        for library in lib_dir.glob("Velto_PelluxApi*.so"):
+            (directory / library.name).symlink_to(library)
+
+
+def unload(library):
+    """Unloads a library that ctypes loaded."""
+    (_ctypes.FreeLibrary if WINDOWS else _ctypes.dlclose)(library._handle)
+
+
+def is_loaded(file_name):
+    """Whether a library of that file name is loaded in this process."""
+    if WINDOWS:
+        get_module_handle = ctypes.WinDLL("kernel32").GetModuleHandleW
+        get_module_handle.argtypes, get_module_handle.restype = [ctypes.c_wchar_p], ctypes.c_void_p
+        return get_module_handle(file_name) is not None
+    with open("/proc/self/maps") as maps:
+        return file_name in maps.read()
+
+
+def windows_error_text(number, built_in):
+    """The text the module gives a Windows error number: the system's own on
+    Windows; elsewhere `built_in`, from the module's table of standard texts."""
+    return ctypes.FormatError(number) if WINDOWS else built_in
+
+
+def copy_file(source, target):
+    """Copies a file's bytes alone: shutil.copy2 calls CopyFile2 on Windows,
+    which Wine lacks."""
+    shutil.copyfile(source, target)
+
 
 TIMEOUT = 0x81_0000_0006          # default answer of a blocked call nobody released
 WORKER_REFUSED = 0x81_0000_0011   # callbacks on a worker while the caller holds the GIL
@@ -256,6 +313,10 @@ def _hex_or_none(text):
 class Simulator:
     def __init__(self, library_dir):
         self.library_dir = pathlib.Path(library_dir)
+        if WINDOWS:
+            # The C++ runtime DLLs that the library needs lie beside the
+            # extension module, a directory up.
+            os.add_dll_directory(self.library_dir.parent)
         # CDLL releases the GIL around each call, so the simulated controller
         # may call Python callbacks from its own threads meanwhile.
         lib = ctypes.CDLL(str(self.library_dir / CORE_LIBRARY))

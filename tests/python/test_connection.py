@@ -1,15 +1,21 @@
 """Connection objects against the simulated controller: loading the connection
 module, the with protocol and the shared handle, the release sequence, events
 and the translation of failing codes."""
+import os
 import struct
+import subprocess
+import sys
 import threading
 import time
 
 import pytest
 
+import simctl
+from conftest import lay_out_module_dir
+
 INVALID_CONTEXT = 0x81_0000_0004
 CONNECTION_MODULE = 0x81_0000_0003
-TCP_MODULE = "Velto_PelluxApi_TCP.so"
+TCP_MODULE = simctl.CONNECTION_MODULES["TCP"]
 
 
 def object_of_last_factory_call(sim):
@@ -27,7 +33,7 @@ def test_each_class_loads_its_module_with_the_version_record(V, sim):
     connections = [V.VeltoConnectionTCP(), V.VeltoConnectionHUBRIX(), V.VeltoConnectionCorvana()]
     calls = sim.factory_calls()
     assert [(call.module, call.type) for call in calls] == [
-        (TCP_MODULE, 1), ("Velto_PelluxApi_HUBRIX.so", 2), ("Velto_PelluxApi_Corvana.so", 4)]
+        (TCP_MODULE, 1), (simctl.CONNECTION_MODULES["HUBRIX"], 2), (simctl.CONNECTION_MODULES["CORVANA"], 4)]
     for call in calls:
         assert call.version[:8] == struct.pack("<4H", 1, 3, 0, 1397)
         assert call.version[16:] == struct.pack("<Q", 18)
@@ -172,7 +178,7 @@ def test_objects_that_keep_their_module_loaded(run_scenario):
         made = sim.factory_calls()[-1].object
         del connection
         gc.collect()
-        assert sim.calls() == [] and sim.loaded_modules()["Velto_PelluxApi_TCP.so"] == 1
+        assert sim.calls() == [] and sim.loaded_modules()[simctl.CONNECTION_MODULES["TCP"]] == 1
         assert not next(o for o in sim.objects() if o["id"] == made)["released"]
 
         # A factory that succeeds without an object leaves its module loaded.
@@ -183,12 +189,12 @@ def test_objects_that_keep_their_module_loaded(run_scenario):
             empty.GetTcpPort()
         with pytest.raises(V.VeltoConnectionError, match="Invalid context."):
             empty.__exit__(None, None, None)
-        assert sim.calls() == [] and sim.loaded_modules()["Velto_PelluxApi_HUBRIX.so"] == 1
+        assert sim.calls() == [] and sim.loaded_modules()[simctl.CONNECTION_MODULES["HUBRIX"]] == 1
 
         # Without an object there is nobody to pass the host and port to.
         empty = V.VeltoConnectionTCP(None, "controller", 23)
         assert empty.IsConnected() is False
-        assert sim.calls() == [] and sim.loaded_modules()["Velto_PelluxApi_TCP.so"] == 1
+        assert sim.calls() == [] and sim.loaded_modules()[simctl.CONNECTION_MODULES["TCP"]] == 1
     """)
 
 
@@ -223,7 +229,10 @@ def test_missing_module_is_reported_through_the_event_callback(run_scenario):
         assert raised.value.args == ("Connection module error (missing?).", V.ErrorCode.ConnectionModule)
         ((kind, code, text),) = events
         assert (kind, code) == (V.EventType.Error, 0x81_0000_0003)
-        assert "Velto_PelluxApi_TCP.so" in text
+        if simctl.WINDOWS:
+            assert text == simctl.windows_error_text(126, None)  # the system's text names no file
+        else:
+            assert simctl.CONNECTION_MODULES["TCP"] in text  # the loader's message
 
         def refuse(*event):
             raise LookupError("from the callback")
@@ -233,19 +242,31 @@ def test_missing_module_is_reported_through_the_event_callback(run_scenario):
     """, modules={"TCP": None})
 
 
+@pytest.mark.parametrize("directory", ["modules", "módulos Ω"])
+def test_module_finds_the_libraries_beside_it_from_any_working_directory(tmp_path, directory):
+    # A fresh interpreter that has not loaded the simulated controller's own
+    # library: the connection module must find it in its directory.
+    module_dir = lay_out_module_dir(tmp_path / directory)
+    elsewhere = tmp_path / "elsewhere"
+    elsewhere.mkdir()
+    code = "import Velto_PelluxApi as V\nV.VeltoConnectionTCP().__exit__(None, None, None)\nprint('released')"
+    result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=60, cwd=elsewhere,
+                            env=dict(os.environ, PYTHONPATH=str(module_dir)))
+    assert (result.returncode, result.stdout, result.stderr) == (0, "released\n", "")
+
+
 def test_module_without_factory_is_reported_and_unloaded(run_scenario):
     run_scenario("""
         import pytest
         def mapped():
-            with open("/proc/self/maps") as maps:
-                return "Velto_PelluxApi_TCP.so" in maps.read()
+            return simctl.is_loaded(simctl.CONNECTION_MODULES["TCP"])
 
         events = []
         with pytest.raises(V.VeltoConnectionError) as raised:
             V.VeltoConnectionTCP(lambda *event: events.append(event))
         assert events == [(V.EventType.Error, 0x2_0000_007F, "")]
         message, code = raised.value.args
-        assert (code, message) == (V.ErrorCode(0x2_0000_007F), "The specified procedure could not be found.")
+        assert (code, message) == (V.ErrorCode(0x2_0000_007F), simctl.windows_error_text(127, "The specified procedure could not be found."))
         assert not mapped()
 
         def refuse(*event):
@@ -260,7 +281,7 @@ def test_failing_codes_become_connection_errors(V, sim, tcp):
     cases = [
         (0x1_0000_000C, "A bad argument has been passed", V.ErrorCode.BadArgument),
         (0x4_0000_0009, "Divide by zero", V.ErrorCode.ControllerError_DIVISION_BY_ZERO),
-        (0x2_0000_0005, "Access is denied.", V.ErrorCode(0x2_0000_0005)),
+        (0x2_0000_0005, simctl.windows_error_text(5, "Access is denied."), V.ErrorCode(0x2_0000_0005)),
         (0x1_0000_00FF, "Unknown error.", V.ErrorCode(0x1_0000_00FF)),
     ]
     for code, message, member in cases:

@@ -1,6 +1,8 @@
 import pytest
 
-WINDOWS_ERROR_5 = "Access is denied."
+import simctl
+
+WINDOWS_ERROR_5 = simctl.windows_error_text(5, "Access is denied.")
 
 LOOKUPS = [
     # value, name, message

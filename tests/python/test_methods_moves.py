@@ -158,7 +158,10 @@ def test_multi_axis_moves_pass_every_element(V, sim, tcp, name):
     assert sim.last_call(name).arg_list == [simctl.Elements(1, [7.5]), 4]
 
     calls = len(sim.calls())
-    for refused in (np.array([1 + 2j]), ["a"], None, np.array([1.0]).astype(np.longdouble)):
+    refusals = [np.array([1 + 2j]), ["a"], None]
+    if np.dtype(np.longdouble).itemsize > 8:  # on Windows long double is double, which converts safely
+        refusals.append(np.array([1.0]).astype(np.longdouble))
+    for refused in refusals:
         with pytest.raises(TypeError):
             getattr(tcp, name)(refused)
     assert len(sim.calls()) == calls

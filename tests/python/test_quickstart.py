@@ -5,6 +5,7 @@ import pathlib
 import subprocess
 import sys
 
+import simctl
 from conftest import BUILD_DIR, LIB_DIR, SIMULATED_DIR
 
 QUICKSTART = pathlib.Path(__file__).resolve().parents[2] / "examples" / "quickstart.py"
@@ -44,11 +45,12 @@ def test_quickstart_removes_its_directory_when_the_session_fails(tmp_path):
     # A build whose extension module is no library: the import fails mid-way.
     broken = tmp_path / "broken" / "lib"
     (broken / "simulated").mkdir(parents=True)
-    for library in SIMULATED_DIR.glob("*.so"):
-        (broken / "simulated" / library.name).symlink_to(library)
-    (broken / "Velto_PelluxApi_Res.so").symlink_to(LIB_DIR / "Velto_PelluxApi_Res.so")
-    for extension in LIB_DIR.glob("Velto_PelluxApi.*.so"):
-        (broken / extension.name).write_bytes(b"not a library")
+    for library in SIMULATED_DIR.glob("*" + simctl.LIBRARY_SUFFIX):
+        simctl.copy_file(library, broken / "simulated" / library.name)
+    simctl.install_module(LIB_DIR, broken)
+    for extension in broken.glob("Velto_PelluxApi.*"):
+        extension.unlink()  # a link into the build on Linux
+        extension.write_bytes(b"not a library")
     result = run_quickstart(broken.parent, tmp_path / "temp")
     assert result.returncode != 0
     assert "ImportError" in result.stderr

@@ -8,6 +8,7 @@ from collections import Counter
 
 import pytest
 
+import simctl
 from conftest import LIB_DIR
 
 DOCUMENTS_DIR = pathlib.Path(__file__).parents[2] / "src" / "resources" / "documents"
@@ -70,7 +71,7 @@ TELLING_ROWS = {
 
 @pytest.fixture(scope="module")
 def get_resource():
-    library = ctypes.CDLL(str(LIB_DIR / "Velto_PelluxApi_Res.so"))
+    library = ctypes.CDLL(str(LIB_DIR / simctl.RESOURCE_LIBRARY))
     function = library.kyx_get_resource
     function.argtypes = [ctypes.c_char_p, ctypes.POINTER(ctypes.c_size_t)]
     function.restype = ctypes.c_void_p
@@ -112,8 +113,9 @@ def test_null_size_still_returns_the_address(get_resource):
 
 
 @pytest.mark.skipif(shutil.which("nm") is None, reason="needs nm")
+@pytest.mark.skipif(simctl.WINDOWS, reason="nm lists ELF exports; the Windows C++ tests check the DLL's")
 def test_kyx_get_resource_is_the_only_export():
-    listing = subprocess.run(["nm", "-D", "--defined-only", str(LIB_DIR / "Velto_PelluxApi_Res.so")],
+    listing = subprocess.run(["nm", "-D", "--defined-only", str(LIB_DIR / simctl.RESOURCE_LIBRARY)],
                              capture_output=True, text=True, check=True).stdout
     assert [line.split()[-1] for line in listing.splitlines()] == ["kyx_get_resource"]
 

@@ -1,5 +1,4 @@
 """The simulated controller and the module directory, driven with ctypes alone."""
-import _ctypes
 import ctypes
 import re
 import struct
@@ -29,7 +28,7 @@ def create(module_dir, type_name="TCP", connection_type=1):
 def test_factory_and_scripted_slots_through_the_tables(sim, module_dir):
     module, address = create(module_dir)
     (factory_call,) = sim.factory_calls()
-    assert (factory_call.module, factory_call.type, factory_call.context) == ("Velto_PelluxApi_TCP.so", 1, "null")
+    assert (factory_call.module, factory_call.type, factory_call.context) == (CONNECTION_MODULES["TCP"], 1, "null")
     assert factory_call.version[:8] == struct.pack("<4H", 1, 3, 0, 1397)
     assert factory_call.version[16:] == struct.pack("<Q", 18)
     assert factory_call.version_text == b"1.3.0-rc1+78dad562"
@@ -81,11 +80,11 @@ def test_state_survives_unloading_the_module_file(sim, tmp_path):
     directory = lay_out_module_dir(tmp_path / "modules")
     sim.script("GetTcpPort", outputs={"value": 7})
     module, first = create(directory, "HUBRIX", 2)
-    assert sim.loaded_modules()["Velto_PelluxApi_HUBRIX.so"] == 1
+    assert sim.loaded_modules()[CONNECTION_MODULES["HUBRIX"]] == 1
     release = simctl.table_function(first, "Release", U64)
     assert release() == 0
-    _ctypes.dlclose(module._handle)
-    assert sim.loaded_modules()["Velto_PelluxApi_HUBRIX.so"] == 0
+    simctl.unload(module)
+    assert sim.loaded_modules()[CONNECTION_MODULES["HUBRIX"]] == 0
 
     module, second = create(directory, "HUBRIX", 2)
     port = ctypes.c_uint16()
@@ -101,9 +100,9 @@ def test_scenario_directory_layout(run_scenario):
         import ctypes, os
         directory = sys.path[0]
         assert os.path.dirname(V.__file__) == directory
-        assert hasattr(ctypes.CDLL(os.path.join(directory, "Velto_PelluxApi_TCP.so")), "kyx_factory")
-        assert not hasattr(ctypes.CDLL(os.path.join(directory, "Velto_PelluxApi_HUBRIX.so")), "kyx_factory")
-        assert not os.path.exists(os.path.join(directory, "Velto_PelluxApi_Corvana.so"))
+        assert hasattr(ctypes.CDLL(os.path.join(directory, simctl.CONNECTION_MODULES["TCP"])), "kyx_factory")
+        assert not hasattr(ctypes.CDLL(os.path.join(directory, simctl.CONNECTION_MODULES["HUBRIX"])), "kyx_factory")
+        assert not os.path.exists(os.path.join(directory, simctl.CONNECTION_MODULES["CORVANA"]))
         sim.script("GetTcpPort", outputs={"value": 5})
         print(sim.calls())
     """, modules={"HUBRIX": "no_factory", "CORVANA": None})

@@ -1,6 +1,10 @@
 // The simulated controller's view of the operating system and of Python.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <iterator>
 
 #include "state.hpp"
 
@@ -8,8 +12,25 @@ namespace Velto::PelluxApi::Simulated {
 
 std::uint64_t CurrentThreadId() { return GetCurrentThreadId(); }
 
-// Only the C++ tests use it on Windows: a process without Python answers -1.
-int PythonGilState() { return -1; }
+// Looked up at run time in whichever loaded DLL exports it (python3XX.dll):
+// the simulated controller does not link Python, and a process without it
+// answers -1.
+int PythonGilState() {
+    using GilCheck = int (*)();
+    static const auto check = [] {
+        HMODULE modules[1024];
+        DWORD bytes = 0;
+        if (!K32EnumProcessModules(GetCurrentProcess(), modules, sizeof modules, &bytes)) return GilCheck{};
+        const DWORD count = std::min<DWORD>(bytes / sizeof(HMODULE), std::size(modules));
+        for (DWORD index = 0; index < count; ++index) {
+            if (const FARPROC found = GetProcAddress(modules[index], "PyGILState_Check")) {
+                return reinterpret_cast<GilCheck>(reinterpret_cast<void*>(found));
+            }
+        }
+        return GilCheck{};
+    }();
+    return check != nullptr ? check() : -1;
+}
 
 std::string ModuleFileOf(const void* address) {
     HMODULE module = nullptr;
